@@ -7,13 +7,12 @@
 #include <maya/MStringArray.h>
 #include <mayahost/host.h>
 
-
 #include <memory>
 #include <string>
 
+#include "model/zx_string_list.h"
 #include "plugin/zx_range_commands.h"
 #include "util/zx_frame_list.h"
-#include "model/zx_string_list.h"
 #include "zx_bench_ratios.h"
 
 namespace {

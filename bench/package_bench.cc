@@ -5,10 +5,10 @@
 // five repetitions so that a busy machine does not decide the ratio.
 #include <string>
 
+#include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
 #include "zx_bench_ratios.h"
-#include "model/zx_string_list.h"
 
 namespace {
 

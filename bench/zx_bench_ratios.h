@@ -1,7 +1,7 @@
 // Runs the registered Google Benchmarks, remembers each benchmark's CPU
-// time per iteration (steadier than wall time on a shared machine), and then prints the ratios a benchmark is judged by:
-// a time against another time measured in the same run (a larger input, or
-// a reference such as memcpy or zlib on the same bytes).
+// time per iteration (steadier than wall time on a shared machine), and then prints the ratios a benchmark is
+// judged by: a time against another time measured in the same run (a larger input, or a reference such as
+// memcpy or zlib on the same bytes).
 //
 //   int main(int argc, char** argv) {
 //     return zxbench::runWithRatios(argc, argv, {
@@ -70,7 +70,8 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
     auto num = collector.seconds().find(r.numerator);
     auto den = collector.seconds().find(r.denominator);
     if (num == collector.seconds().end() || den == collector.seconds().end() || den->second <= 0) {
-      std::printf("ratio %s: not measured (%s / %s)\n", r.name.c_str(), r.numerator.c_str(), r.denominator.c_str());
+      std::printf("ratio %s: not measured (%s / %s)\n", r.name.c_str(), r.numerator.c_str(),
+                  r.denominator.c_str());
       continue;  // filtered out on the command line
     }
     double value = num->second / den->second;

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reshape the tree; from then on the package string must be a fixed point.
   ZxString first = treeToPackage(tree);
   ZX_FUZZ_CHECK(zxfuzz::same(compactToPackage(input), first));
-  ZX_FUZZ_CHECK(static_cast<long long>(first.length()) <= kPackageTextBase + kPackageTextPerByte * (2LL * static_cast<long long>(size) + 1));
+  ZX_FUZZ_CHECK(static_cast<long long>(first.length()) <=
+                kPackageTextBase + kPackageTextPerByte * (2LL * static_cast<long long>(size) + 1));
   // As in the package tree target: strings of runaway size (a quote nested
   // deep) are bounded above but not read back through every level.
   const long long measured = packageLength(tree);

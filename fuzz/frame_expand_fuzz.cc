@@ -3,8 +3,8 @@
 // Properties: the bounds on strings and bytes hold; a pure range text
 // expands to one plain decimal string per parsed frame.
 #include "fuzz_support.h"
-#include "util/zx_frame_list.h"
 #include "model/zx_string_list.h"
+#include "util/zx_frame_list.h"
 
 namespace {
 // Counts the strings of an expansion and, for a pure range text, compares

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 // Stops the process when a property does not hold: libFuzzer reports the
 // input as a crash, the replay programs fail.

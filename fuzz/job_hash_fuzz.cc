@@ -45,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ZxString input = zxfuzz::text(data + 1, size - 1);
   switch (data[0] & 3) {
-    case 0: checkFixedPoint<ZxJob>(input, hashToJob, jobToHash); break;
-    case 1: checkFixedPoint<ZxWork>(input, hashToWork, workToHash); break;
-    case 2: delete hashToCallback(input); break;
-    default: delete hashToModifyRequest(input); break;
+    case 0:
+      checkFixedPoint<ZxJob>(input, hashToJob, jobToHash);
+      break;
+    case 1:
+      checkFixedPoint<ZxWork>(input, hashToWork, workToHash);
+      break;
+    case 2:
+      delete hashToCallback(input);
+      break;
+    default:
+      delete hashToModifyRequest(input);
+      break;
   }
   return 0;
 }

@@ -11,19 +11,19 @@
 
 #include "config/zx_config_file.h"
 #include "config/zx_config_tree.h"
+#include "message/zx_message.h"
 #include "model/zx_event.h"
 #include "model/zx_job.h"
 #include "model/zx_reservation.h"
+#include "model/zx_string_list.h"
 #include "model/zx_time.h"
 #include "model/zx_variable.h"
 #include "plugin/zx_job_hash.h"
 #include "plugin/zx_option_parser.h"
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
-#include "message/zx_message.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_log.h"
-#include "model/zx_string_list.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -2,8 +2,8 @@
 // the supervisor (the content is recreated through the class registry).
 // Property: pack() of what was read, read again and packed again, gives
 // the same bytes.
-#include "pack_roundtrip.h"
 #include "message/zx_message.h"
+#include "pack_roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zxfuzz::checkBinary<ZxMessage>(data, size);

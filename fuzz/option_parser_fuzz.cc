@@ -4,8 +4,8 @@
 // Properties: a failure always leaves an error text; on success the
 // positional words are exactly the tail of the word list.
 #include "fuzz_support.h"
-#include "plugin/zx_option_parser.h"
 #include "model/zx_string_list.h"
+#include "plugin/zx_option_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxStringList words;

@@ -5,8 +5,8 @@
 #include "fuzz_support.h"
 #include "model/zx_event.h"
 #include "model/zx_flags.h"
-#include "model/zx_trigger.h"
 #include "model/zx_string_list.h"
+#include "model/zx_trigger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxString input = zxfuzz::text(data, size);

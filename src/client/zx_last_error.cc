@@ -2,8 +2,8 @@
 #include "client/zx_last_error.h"
 
 #include "client/zx_operation_guard.h"
-#include "model/zx_error_record.h"
 #include "message/zx_message.h"
+#include "model/zx_error_record.h"
 
 ZxErr& lastError() {
   static ZxErr error;

@@ -1,8 +1,8 @@
 // ZxConfigFile: reading, writing and template rewriting of key = value files.
 #include "config/zx_config_file.h"
 
-#include "os/zx_os_files.h"
 #include "model/zx_string_list.h"
+#include "os/zx_os_files.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 
 #include "model/zx_hash.h"
 #include "model/zx_string_hash.h"
+#include "model/zx_string_list.h"
 #include "serial/zx_pack.h"
 #include "util/zx_string.h"
-#include "model/zx_string_list.h"
 
 class ZxConfigFile : public ZxPack {
  public:

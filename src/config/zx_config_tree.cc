@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/zx_string_list.h"
 #include "os/zx_os_files.h"
 #include "util/zx_frame_list.h"
-#include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
 namespace {

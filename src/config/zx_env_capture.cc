@@ -2,8 +2,8 @@
 // texts.
 #include "config/zx_env_capture.h"
 
-#include "os/zx_os_env.h"
 #include "model/zx_string_list.h"
+#include "os/zx_os_env.h"
 
 namespace zxenv {
 

@@ -1,8 +1,8 @@
 // ZxEnvSnapshot: splitting environment entries at their first "=".
 #include "config/zx_env_snapshot.h"
 
-#include "os/zx_os_env.h"
 #include "model/zx_string_list.h"
+#include "os/zx_os_env.h"
 
 ZxEnvSnapshot::ZxEnvSnapshot() {
   ZxStringList entries;

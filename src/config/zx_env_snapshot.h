@@ -5,8 +5,8 @@
 // variable that is absent or set to the empty text counts as unset.
 #pragma once
 
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 class ZxEnvSnapshot {
  public:

@@ -6,10 +6,10 @@
 #include "config/zx_config.h"
 #include "config/zx_paths.h"
 #include "model/zx_string_hash.h"
+#include "model/zx_string_list.h"
 #include "os/zx_os_env.h"
 #include "os/zx_os_files.h"
 #include "os/zx_os_paths.h"
-#include "model/zx_string_list.h"
 
 namespace {
 

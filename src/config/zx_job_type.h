@@ -27,8 +27,8 @@
 #pragma once
 
 #include "config/zx_config_file.h"
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 class ZxJobType {
  public:

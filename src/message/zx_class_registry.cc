@@ -5,14 +5,14 @@
 #include <iterator>
 #include <new>
 
-#include "model/zx_err.h"
-#include "model/zx_error_record.h"
+#include "message/zx_class_registry_parts.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_callback.h"
 #include "model/zx_callback_id.h"
 #include "model/zx_command.h"
 #include "model/zx_domain.h"
-#include "model/zx_modify_command.h"
+#include "model/zx_err.h"
+#include "model/zx_error_record.h"
 #include "model/zx_event.h"
 #include "model/zx_filter.h"
 #include "model/zx_flags.h"
@@ -24,11 +24,10 @@
 #include "model/zx_result.h"
 #include "model/zx_server_records.h"
 #include "model/zx_string_hash.h"
+#include "model/zx_string_list.h"
 #include "model/zx_time.h"
 #include "model/zx_work_id.h"
-#include "message/zx_class_registry_parts.h"
 #include "util/zx_log.h"
-#include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
 namespace {

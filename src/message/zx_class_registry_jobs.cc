@@ -2,6 +2,7 @@
 // containers.
 #include <new>
 
+#include "message/zx_class_registry_parts.h"
 #include "model/zx_job.h"
 #include "model/zx_mac_address.h"
 #include "model/zx_reservation.h"
@@ -10,7 +11,6 @@
 #include "model/zx_subjob.h"
 #include "model/zx_variable.h"
 #include "model/zx_work.h"
-#include "message/zx_class_registry_parts.h"
 #include "util/zx_out_of_memory.h"
 
 namespace zxregistry {

@@ -8,9 +8,9 @@
 #include "model/zx_callback_id.h"
 #include "model/zx_filter.h"
 #include "model/zx_job_id_list.h"
+#include "model/zx_string_list.h"
 #include "model/zx_work_id.h"
 #include "serial/zx_pack.h"
-#include "model/zx_string_list.h"
 
 class ZxCommand : public ZxPack {
  public:

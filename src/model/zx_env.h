@@ -11,8 +11,8 @@
 
 #include "model/zx_job_fields.h"
 #include "model/zx_string_hash.h"
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 class ZxEnv : public ZxRecord<ZxEnv> {
  public:

@@ -8,8 +8,8 @@
 // model/zx_flags.h); these classes only point at them and own nothing.
 #pragma once
 
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 // One row of a flag set or an enumeration. A row with `written` false is a
 // second spelling that is accepted when reading and never written.

@@ -55,10 +55,10 @@
 #include <new>
 #include <utility>
 
+#include "model/zx_string_list.h"
 #include "serial/zx_pack.h"
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string.h"
-#include "model/zx_string_list.h"
 
 template <class V>
 class ZxHash : public ZxPack {
@@ -689,7 +689,7 @@ class ZxHash : public ZxPack {
 
   int32_t* slots_ = nullptr;
   int size_ = 0;
-  int tableCount_ = 0;  // entries in the table's slots (not the overflow list)
+  int tableCount_ = 0;        // entries in the table's slots (not the overflow list)
   Entry** blocks_ = nullptr;  // kept entries' blocks; null for one not made yet
   int blockCapacity_ = 0;
   int made_ = 0;                 // entries constructed in the blocks

@@ -15,8 +15,8 @@
 #include "model/zx_hash.h"
 #include "model/zx_job_fields.h"
 #include "model/zx_list.h"
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 // Cuts `text` into expression tokens, appended to `tokens` (cleared first):
 // blanks, tabs, CR and LF separate; each of ( ) * + - / : ? is a token;

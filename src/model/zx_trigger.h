@@ -7,8 +7,8 @@
 // tokens of their own and quoted runs kept whole.
 #pragma once
 
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 // Reads the "-"-separated parts of a trigger text one after the other.
 // The reader borrows the text, which must outlive it.

@@ -61,8 +61,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/zx_err.h"
 #include "model/zx_address.h"
+#include "model/zx_err.h"
 #include "os/zx_os_socket.h"
 #include "util/zx_base.h"
 #include "util/zx_byte_buffer.h"

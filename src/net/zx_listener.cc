@@ -4,9 +4,9 @@
 
 #include <new>
 
+#include "message/zx_message.h"
 #include "model/zx_flags.h"
 #include "os/zx_os_host.h"
-#include "message/zx_message.h"
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 

@@ -2,8 +2,8 @@
 // that each platform fills in (here: POSIX environ and getcwd).
 #pragma once
 
-#include "util/zx_string.h"
 #include "util/zx_base_list.h"
+#include "util/zx_string.h"
 
 namespace zxos {
 

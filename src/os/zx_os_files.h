@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "util/zx_string.h"
 #include "util/zx_base_list.h"
+#include "util/zx_string.h"
 
 namespace zxos {
 

@@ -53,7 +53,9 @@ bool fail(SocketError* error, const char* call, int number) {
 }
 
 // The two strerror_r flavours: GNU answers a pointer, XSI a status.
-[[maybe_unused]] const char* pickText(int status, const char* buffer) { return status == 0 ? buffer : "unknown error"; }
+[[maybe_unused]] const char* pickText(int status, const char* buffer) {
+  return status == 0 ? buffer : "unknown error";
+}
 [[maybe_unused]] const char* pickText(const char* text, const char*) { return text ? text : "unknown error"; }
 
 bool validPort(int port) { return port >= 0 && port <= 65535; }

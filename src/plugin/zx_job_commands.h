@@ -22,4 +22,3 @@ class zxArchivejob : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
-

@@ -78,4 +78,3 @@ class zxRetry : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
-

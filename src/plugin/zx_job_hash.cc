@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "model/zx_flags.h"
+#include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
-#include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
 namespace {
@@ -414,9 +414,13 @@ void appendJob(const ZxJob& job, ZxString& out, long long& allowance) {
   appendTally(job.todoTally(), tally);
   w.pair("todotally", tally);
   if (job.subjobs().count() > 0)
-    w.pair("subjobs", arrayOf(job.subjobs(), [&](const ZxSubjob& s, ZxString& item) { appendSubjob(s, item, allowance, kNestedWeight); }));
+    w.pair("subjobs", arrayOf(job.subjobs(), [&](const ZxSubjob& s, ZxString& item) {
+             appendSubjob(s, item, allowance, kNestedWeight);
+           }));
   if (job.agenda().count() > 0)
-    w.pair("agenda", arrayOf(job.agenda(), [&](const ZxWork& work, ZxString& item) { appendWork(work, item, allowance, kNestedWeight); }));
+    w.pair("agenda", arrayOf(job.agenda(), [&](const ZxWork& work, ZxString& item) {
+             appendWork(work, item, allowance, kNestedWeight);
+           }));
   w.finish();
 }
 

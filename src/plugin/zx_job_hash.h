@@ -20,12 +20,12 @@
 
 #include "model/zx_callback.h"
 #include "model/zx_job.h"
-#include "model/zx_status_tally.h"
-#include "model/zx_subjob.h"
 #include "model/zx_modify_command.h"
+#include "model/zx_status_tally.h"
+#include "model/zx_string_list.h"
+#include "model/zx_subjob.h"
 #include "model/zx_work.h"
 #include "util/zx_string.h"
-#include "model/zx_string_list.h"
 
 ZxJob* hashToJob(const ZxString& text);
 ZxWork* hashToWork(const ZxString& text);

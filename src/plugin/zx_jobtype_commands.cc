@@ -14,8 +14,8 @@
 
 #include "config/zx_job_type.h"
 #include "model/zx_flags.h"
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 namespace {
 

@@ -22,4 +22,3 @@ class zxJobflagint : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
-

@@ -21,9 +21,9 @@
 // Ownership: the parser owns its options and copies of the positional words.
 #pragma once
 
+#include "model/zx_string_list.h"
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
-#include "model/zx_string_list.h"
 
 class OptionParser {
  public:

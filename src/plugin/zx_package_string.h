@@ -9,8 +9,8 @@
 // kept between calls, so all of it is reentrant.
 #pragma once
 
-#include "util/zx_string.h"
 #include "model/zx_string_list.h"
+#include "util/zx_string.h"
 
 // Appends the quoted form of the n bytes at `bytes` to `out`: tab, line feed,
 // carriage return, double quote and backslash are escaped with a backslash,

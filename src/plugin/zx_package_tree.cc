@@ -76,7 +76,8 @@ bool PackageNode::addChild(PackageNode* child) {
   if (!child) return false;
   if (childCount_ == childCapacity_) {
     long long wanted = childCapacity_ < 4 ? 4 : 2LL * childCapacity_;
-    PackageNode** fresh = wanted > 0x7FFFFFFF ? nullptr : zxNewArray<PackageNode*>(static_cast<size_t>(wanted));
+    PackageNode** fresh =
+        wanted > 0x7FFFFFFF ? nullptr : zxNewArray<PackageNode*>(static_cast<size_t>(wanted));
     if (!fresh) {
       release(child);
       return false;

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <new>
 
+#include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string.h"
-#include "model/zx_string_list.h"
 
 namespace {
 

@@ -28,4 +28,3 @@ class zxGenchunks : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
-

@@ -10,4 +10,3 @@ class zxVersion : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
-

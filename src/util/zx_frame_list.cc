@@ -372,7 +372,8 @@ FrameList::Outcome FrameList::expand(const ZxString& text, ZxBaseList<ZxString>&
   return expand(text, out, ExpandLimits{kMaxExpandStrings, kMaxExpandBytes});
 }
 
-FrameList::Outcome FrameList::expand(const ZxString& text, ZxBaseList<ZxString>& out, const ExpandLimits& limits) {
+FrameList::Outcome FrameList::expand(const ZxString& text, ZxBaseList<ZxString>& out,
+                                     const ExpandLimits& limits) {
   ListSink sink(out);
   return expand(text, sink, limits);
 }

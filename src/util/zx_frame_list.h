@@ -16,8 +16,8 @@
 #pragma once
 
 #include "util/zx_base.h"
-#include "util/zx_string.h"
 #include "util/zx_base_list.h"
+#include "util/zx_string.h"
 
 class FrameList : public ZxBase {
  public:

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "message/zx_message.h"
 #include "model/zx_err.h"
 #include "model/zx_error_record.h"
-#include "message/zx_message.h"
 #include "model/zx_string_list.h"
 
 namespace {

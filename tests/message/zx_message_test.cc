@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "message/zx_class_registry.h"
 #include "model/zx_err.h"
 #include "model/zx_error_record.h"
 #include "model/zx_job.h"
@@ -16,9 +17,8 @@
 #include "model/zx_result.h"
 #include "model/zx_server_records.h"
 #include "model/zx_status.h"
-#include "message/zx_class_registry.h"
-#include "serial/zx_log_capture.h"
 #include "model/zx_string_list.h"
+#include "serial/zx_log_capture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "model/zx_job_id_list.h"
 #include "model/zx_string_hash.h"
-#include "serial/zx_pack_support.h"
 #include "model/zx_string_list.h"
+#include "serial/zx_pack_support.h"
 
 namespace {
 

@@ -402,7 +402,8 @@ TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
   std::string body = I(1, kItems);
   for (int i = 0; i < kItems; ++i) body += O(10, 1, "");
   const std::string bytes = kVersion + body;
-  const long long budget = ZxPack::kBudgetBase + ZxPack::kBudgetPerByte * static_cast<long long>(bytes.size());
+  const long long budget =
+      ZxPack::kBudgetBase + ZxPack::kBudgetPerByte * static_cast<long long>(bytes.size());
   ZxJobList hostile;
   ASSERT_EQ(hostile.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
   EXPECT_GT(hostile.count(), 0);

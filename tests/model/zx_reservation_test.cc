@@ -8,8 +8,8 @@
 #include <string>
 
 #include "model/zx_resource.h"
-#include "zx_record_checks.h"
 #include "model/zx_string_list.h"
+#include "zx_record_checks.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "model/zx_event.h"
 #include "model/zx_flags.h"
-#include "model/zx_trigger.h"
 #include "model/zx_string_list.h"
+#include "model/zx_trigger.h"
 
 namespace {
 

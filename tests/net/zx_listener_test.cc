@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "message/zx_message.h"
 #include "net/zx_net_peer.h"
 #include "serial/zx_log_capture.h"
-#include "message/zx_message.h"
 
 namespace {
 

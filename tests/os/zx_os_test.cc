@@ -14,12 +14,12 @@
 #include <string>
 
 #include "config/zx_env_fixture.h"
+#include "model/zx_string_list.h"
 #include "os/zx_os_env.h"
 #include "os/zx_os_files.h"
 #include "os/zx_os_host.h"
 #include "os/zx_os_paths.h"
 #include "os/zx_os_user.h"
-#include "model/zx_string_list.h"
 #include "serial/zx_log_capture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
-#include "model/zx_string_list.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zx_package_string.h"
 #include "model/zx_string_list.h"
+#include "plugin/zx_package_string.h"
 
 namespace {
 

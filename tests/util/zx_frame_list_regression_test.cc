@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "util/zx_frame_list.h"
 #include "model/zx_string_list.h"
+#include "util/zx_frame_list.h"
 
 namespace {
 

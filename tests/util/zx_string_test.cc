@@ -56,7 +56,7 @@ TEST(ZxString, SecureStringsWipeEveryReleasedBuffer) {
     s.setSecure(true);
     s.assign("secret");
     s.append("-more-secret-text-that-grows-the-buffer");  // growth releases the first buffer
-  }  // destruction releases the second
+  }                                                       // destruction releases the second
   ZxString::setReleaseObserver(nullptr);
   ASSERT_EQ(g_released.size(), 2u);
   for (const auto& buf : g_released)
@@ -123,12 +123,12 @@ TEST(ZxString, Conversions) {
     bool isInteger, isNumber;
   };
   const Case cases[] = {
-      {"", 0, 0, 0, false, false},       {"-", 0, 0, 0, true, true},
-      {"007", 7, 7, 0, true, true},       {"+1", 1, 1, 1, false, true},
-      {"1.0", 1, 256, 16, false, true},     {".5", 0, 5, 5, false, true},
-      {"+1.", 1, 16, 1, false, true},     {"1.2.3", 1, 0x10203, 16, false, false},
-      {"1G", 1, 16, 16, false, false},    {"ff", 0, 255, 255, false, false},
-      {"a", 0, 10, 10, false, false},     {"-12x", -12, 0x12 << 4, 1, false, false},
+      {"", 0, 0, 0, false, false},      {"-", 0, 0, 0, true, true},
+      {"007", 7, 7, 0, true, true},     {"+1", 1, 1, 1, false, true},
+      {"1.0", 1, 256, 16, false, true}, {".5", 0, 5, 5, false, true},
+      {"+1.", 1, 16, 1, false, true},   {"1.2.3", 1, 0x10203, 16, false, false},
+      {"1G", 1, 16, 16, false, false},  {"ff", 0, 255, 255, false, false},
+      {"a", 0, 10, 10, false, false},   {"-12x", -12, 0x12 << 4, 1, false, false},
   };
   for (const auto& c : cases) {
     ZxString s(c.text);
@@ -140,7 +140,7 @@ TEST(ZxString, Conversions) {
   }
   // Numbers beyond the int range saturate instead of wrapping to the other sign.
   const std::pair<const char*, int> bounds[] = {
-      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"99999999999999999999", INT_MAX},
+      {"2147483647", INT_MAX},  {"2147483648", INT_MAX},  {"99999999999999999999", INT_MAX},
       {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"4294967297", INT_MAX},
   };
   for (const auto& b : bounds) EXPECT_EQ(ZxString(b.first).toInt(), b.second) << b.first;
@@ -166,11 +166,8 @@ TEST(ZxString, ReplaceAllAndPrintable) {
     const char *text, *from, *to, *want;
   };
   const Case cases[] = {
-      {"aaa", "aa", "b", "ba"},
-      {"abcabc", "b", "", "acac"},
-      {"abc", "", "x", "abc"},
-      {"", "a", "b", ""},
-      {"a.b.c", ".", "::", "a::b::c"},
+      {"aaa", "aa", "b", "ba"}, {"abcabc", "b", "", "acac"},     {"abc", "", "x", "abc"},
+      {"", "a", "b", ""},       {"a.b.c", ".", "::", "a::b::c"},
   };
   for (const auto& c : cases) EXPECT_EQ(ZxString(c.text).replaceAll(c.from, c.to), c.want) << c.text;
   const char raw[] = "ok\x01\t\r\n\x7f\x80\xff!";
