@@ -31,6 +31,7 @@
 #include "net/zx_connection.h"
 #include "net/zx_frame.h"
 #include "net/zx_listener.h"
+#include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
 
@@ -118,8 +119,9 @@ const QueryAnswer& queryAnswer() {
     ZxJobList* list = new ZxJobList;
     for (int i = 0; i < kQueryJobs; ++i) list->append(makeJob(i, true));
     reply.setContent(list);
-    reply.pack();
-    a->payload.assign(reply.buffer(), static_cast<size_t>(reply.used()));
+    ZxWriter out;
+    out.pack(reply);
+    a->payload.assign(out.data(), static_cast<size_t>(out.used()));
     ZxByteBuffer frame;
     if (ZxFrame::encodeFrame(a->payload.data(), a->payload.size(), frame) == ZxFrame::kOk)
       a->frame.assign(frame.data(), frame.size());
@@ -194,11 +196,12 @@ void BM_SubmitPrepare(benchmark::State& state) {
     for (int i = 0; i < jobs.count(); ++i) completeJob(*jobs.get(i), templatePath, &types);
     ZxMessage request(200);
     request.setContent(&jobs);
-    request.pack();
+    ZxWriter out;
+    out.pack(request);
     request.setContent(nullptr);
-    packed = static_cast<size_t>(request.used());
+    packed = static_cast<size_t>(out.used());
     if (dest.size() < compressBound(packed)) dest.resize(compressBound(packed));
-    if (compressInto(dest, request.buffer(), packed) != Z_OK) state.SkipWithError("compress failed");
+    if (compressInto(dest, out.data(), packed) != Z_OK) state.SkipWithError("compress failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(packed));
 }
@@ -213,9 +216,10 @@ void BM_SubmitFloor(benchmark::State& state) {
   for (int i = 0; i < jobs.count(); ++i) completeJob(*jobs.get(i), templatePath);
   ZxMessage request(200);
   request.setContent(&jobs);
-  request.pack();
+  ZxWriter out;
+  out.pack(request);
   request.setContent(nullptr);
-  const std::string bytes(request.buffer(), static_cast<size_t>(request.used()));
+  const std::string bytes(out.data(), static_cast<size_t>(out.used()));
   std::vector<Bytef> dest(compressBound(bytes.size()));
   for (auto _ : state)
     if (compressInto(dest, bytes.data(), bytes.size()) != Z_OK) state.SkipWithError("compress failed");

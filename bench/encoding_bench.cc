@@ -16,6 +16,7 @@
 #include "model/zx_job_id_list.h"
 #include "model/zx_string_hash.h"
 #include "model/zx_string_list.h"
+#include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
 #include "zx_bench_zlib.h"
 
@@ -41,9 +42,9 @@ const ZxJobIdList& idList() {
 
 template <class L>
 std::vector<char> packedBytes(const L& list) {
-  L copy(list);
-  copy.pack();
-  return std::vector<char>(copy.buffer(), copy.buffer() + copy.used());
+  ZxWriter out;
+  const int n = out.pack(list);
+  return std::vector<char>(out.data(), out.data() + n);
 }
 
 const std::vector<char>& stringBytes() {
@@ -58,8 +59,9 @@ const std::vector<char>& idBytes() {
 template <class L>
 void runPack(benchmark::State& state, const L& source, const std::vector<char>& bytes) {
   L list(source);
+  ZxWriter out;
   for (auto _ : state) {
-    int n = list.pack();
+    int n = out.pack(list);
     benchmark::DoNotOptimize(n);
     if (n != static_cast<int>(bytes.size())) state.SkipWithError("size differs");
   }

@@ -35,6 +35,7 @@
 #include "model/zx_job.h"
 #include "net/zx_frame.h"
 #include "plugin/zx_package_tree.h"
+#include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
 
@@ -96,8 +97,9 @@ Answer makeAnswer() {
   ZxJobList* list = new ZxJobList;
   for (int i = 0; i < kJobs; ++i) list->append(makeJob(i, package));
   reply.setContent(list);
-  reply.pack();
-  a.payload.assign(reply.buffer(), static_cast<size_t>(reply.used()));
+  ZxWriter out;
+  out.pack(reply);
+  a.payload.assign(out.data(), static_cast<size_t>(out.used()));
   ZxByteBuffer frame;
   if (ZxFrame::encodeFrame(a.payload.data(), a.payload.size(), frame) == ZxFrame::kOk)
     a.frame.assign(frame.data(), frame.size());

@@ -27,6 +27,7 @@
 #include "net/zx_connection.h"
 #include "net/zx_frame.h"
 #include "net/zx_listener.h"
+#include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
 
 namespace {
@@ -60,8 +61,9 @@ std::string recordBytes(size_t n) {
       item->setTimeStart(ZxTime(850000100 + w + i));
       job.agenda().append(item);
     }
-    job.pack();
-    out.append(job.buffer(), static_cast<size_t>(job.used()));
+    ZxWriter writer;
+    writer.pack(job);
+    out.append(writer.data(), static_cast<size_t>(writer.used()));
   }
   out.resize(n);
   return out;

@@ -8,17 +8,20 @@
 
 #include "fuzz_support.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_writer.h"
 
 namespace zxfuzz {
 
-inline std::string packed(ZxPack& object) {
-  int n = object.pack();
-  return n > 0 ? std::string(object.buffer(), static_cast<size_t>(n)) : std::string();
+inline std::string packed(const ZxPack& object) {
+  ZxWriter out;
+  int n = out.pack(object);
+  return n > 0 ? std::string(out.data(), static_cast<size_t>(n)) : std::string();
 }
 
-inline std::string texted(ZxPack& object) {
-  const char* text = object.toText();
-  return std::string(text, static_cast<size_t>(object.used()));
+inline std::string texted(const ZxPack& object) {
+  ZxWriter out;
+  const char* text = out.toText(object);
+  return std::string(text, static_cast<size_t>(out.used()));
 }
 
 // Reads `data` into a fresh T with unpack(); when it reads, pack() of it
@@ -46,7 +49,7 @@ void checkText(const uint8_t* data, size_t size) {
   // takes one root, so the text is wrapped as the text file reader does.
   std::string wrapped = "<pack>\n" + text + "\n</pack>";
   T second;
-  ZX_FUZZ_CHECK(second.fromText(wrapped.data(), static_cast<int>(wrapped.size())) == ZxPack::kOk);
+  ZX_FUZZ_CHECK(second.fromText(wrapped.data(), static_cast<int>(wrapped.size())) == ZxPack::kTextOk);
   ZX_FUZZ_CHECK(texted(second) == text);
 }
 

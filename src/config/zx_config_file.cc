@@ -146,24 +146,24 @@ void ZxConfigFile::keys(ZxStringList& out) const {
   values_.copyKeys(out);
 }
 
-void ZxConfigFile::encodeFields() {
-  putString(1, name_);
-  putObject(2, values_);
+void ZxConfigFile::encodeFields(ZxWriter& out) const {
+  out.putString(1, name_);
+  out.putObject(2, values_);
 }
 
-void ZxConfigFile::decodeField() {
-  getString(1, name_);
-  getObject(2, values_);
+void ZxConfigFile::decodeField(ZxReader& in) {
+  in.getString(1, name_);
+  in.getObject(2, values_);
 }
 
-void ZxConfigFile::encodeTextFields() {
-  putTextString("name", name_);
-  putTextObject("values", values_);
+void ZxConfigFile::encodeTextFields(ZxWriter& out) const {
+  out.putTextString("name", name_);
+  out.putTextObject("values", values_);
 }
 
-void ZxConfigFile::decodeTextFields() {
-  getTextString("name", name_);
-  getTextObject("values", values_);
+void ZxConfigFile::decodeTextFields(ZxTextReader& in) {
+  in.getTextString("name", name_);
+  in.getTextObject("values", values_);
 }
 
 void ZxConfigFile::appendPair(ZxString& out, const ZxString& key, const ZxString& value) {

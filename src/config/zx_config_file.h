@@ -27,6 +27,9 @@
 #include "model/zx_string_hash.h"
 #include "model/zx_string_list.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxConfigFile : public ZxPack {
@@ -40,10 +43,10 @@ class ZxConfigFile : public ZxPack {
 
   int typeId() const override { return 50; }
   const char* typeName() const override { return "config"; }
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
   // Reads the file at `path` and adds its pairs (later pairs replace earlier
   // ones). True when the file was read; a missing, unreadable or non-regular

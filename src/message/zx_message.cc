@@ -56,73 +56,73 @@ ZxPack* ZxMessage::takeContent() {
 
 void ZxMessage::releaseContent() { releaseObject(content_); }
 
-void ZxMessage::encodeFields() {
-  putInt(1, tag_);
-  putString(2, user_);
-  putString(5, domain_);
-  putObject(6, macAddress_);
-  putInt(4, contentType_);
-  if (content_) putObject(3, *content_);
-  putInt(7, version_);
-  putString(8, zexaDomain_);
-  putString(9, zexaRegion_);
+void ZxMessage::encodeFields(ZxWriter& out) const {
+  out.putInt(1, tag_);
+  out.putString(2, user_);
+  out.putString(5, domain_);
+  out.putObject(6, macAddress_);
+  out.putInt(4, contentType_);
+  if (content_) out.putObject(3, *content_);
+  out.putInt(7, version_);
+  out.putString(8, zexaDomain_);
+  out.putString(9, zexaRegion_);
 }
 
-void ZxMessage::decodeField() {
-  getInt(1, tag_);
-  getString(2, user_);
-  getString(5, domain_);
-  getObject(6, macAddress_);
-  getInt(4, contentType_);
-  decodeContent(3, content_);
-  getInt(7, version_);
-  getString(8, zexaDomain_);
-  getString(9, zexaRegion_);
+void ZxMessage::decodeField(ZxReader& in) {
+  in.getInt(1, tag_);
+  in.getString(2, user_);
+  in.getString(5, domain_);
+  in.getObject(6, macAddress_);
+  in.getInt(4, contentType_);
+  decodeContent(in, 3, content_);
+  in.getInt(7, version_);
+  in.getString(8, zexaDomain_);
+  in.getString(9, zexaRegion_);
 }
 
-void ZxMessage::decodeContent(int id, ZxPack*& slot) {
-  if (fieldTaken() || fieldId() != id || fieldType() != kTypeObject) return;
+void ZxMessage::decodeContent(ZxReader& in, int id, ZxPack*& slot) {
+  if (in.fieldTaken() || in.fieldId() != id || in.fieldType() != kTypeObject) return;
   int32_t classNumber = 0;
-  if (!takeRawInt(classNumber)) return;  // the rest is dropped
+  if (!in.takeRawInt(classNumber)) return;  // the rest is dropped
   releaseObject(slot);
   ZxPack* object = createObject(classNumber);
-  if (!object) return discardRest();
+  if (!object) return in.discardRest(zxdrop::kUnknownClass);
   if (object->typeId() != classNumber) {
     delete object;
-    return discardRest();
+    return in.discardRest(zxdrop::kUnknownClass);
   }
   // A negative count, a count beyond the bytes left, or nesting beyond the
   // decoder's bound drops the rest; the half-made object goes with it.
   int32_t n = 0;
-  if (!takeRawInt(n) || !decodeNested(*object, n)) {
+  if (!in.takeRawInt(n) || !in.decodeNested(*object, n)) {
     delete object;
     return;
   }
   slot = object;
 }
 
-void ZxMessage::encodeTextFields() {
-  putTextInt("tag", tag_);
-  putTextString("user", user_);
-  putTextString("domain", domain_);
-  putTextObject("mac_address", macAddress_);
-  putTextInt("content_type", contentType_);
-  if (content_) putTextObject("content", *content_);
-  putTextInt("version", version_);
-  putTextString("zexa_domain", zexaDomain_);
-  putTextString("zexa_region", zexaRegion_);
+void ZxMessage::encodeTextFields(ZxWriter& out) const {
+  out.putTextInt("tag", tag_);
+  out.putTextString("user", user_);
+  out.putTextString("domain", domain_);
+  out.putTextObject("mac_address", macAddress_);
+  out.putTextInt("content_type", contentType_);
+  if (content_) out.putTextObject("content", *content_);
+  out.putTextInt("version", version_);
+  out.putTextString("zexa_domain", zexaDomain_);
+  out.putTextString("zexa_region", zexaRegion_);
 }
 
 // The text form names no class that could be recreated, so a content is
 // read only into an object the message already holds.
-void ZxMessage::decodeTextFields() {
-  getTextInt("tag", tag_);
-  getTextString("user", user_);
-  getTextString("domain", domain_);
-  getTextObject("mac_address", macAddress_);
-  getTextInt("content_type", contentType_);
-  if (content_) getTextObject("content", *content_);
-  getTextInt("version", version_);
-  getTextString("zexa_domain", zexaDomain_);
-  getTextString("zexa_region", zexaRegion_);
+void ZxMessage::decodeTextFields(ZxTextReader& in) {
+  in.getTextInt("tag", tag_);
+  in.getTextString("user", user_);
+  in.getTextString("domain", domain_);
+  in.getTextObject("mac_address", macAddress_);
+  in.getTextInt("content_type", contentType_);
+  if (content_) in.getTextObject("content", *content_);
+  in.getTextInt("version", version_);
+  in.getTextString("zexa_domain", zexaDomain_);
+  in.getTextString("zexa_region", zexaRegion_);
 }

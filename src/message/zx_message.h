@@ -29,6 +29,9 @@
 #include "model/zx_address.h"
 #include "model/zx_mac_address.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxMessage : public ZxPack {
@@ -44,16 +47,16 @@ class ZxMessage : public ZxPack {
   ~ZxMessage() override;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields() override;
-  void decodeField() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
   const char* typeName() const override { return "message"; }
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
   // Reads the content field `id` into `slot`: the class number picks the
   // class through the registry; the previous content of `slot` is
   // released. An unknown class, a class that does not answer its number or
   // a bad count leaves `slot` null and drops the rest of the message body.
-  virtual void decodeContent(int id, ZxPack*& slot);
+  virtual void decodeContent(ZxReader& in, int id, ZxPack*& slot);
 
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }

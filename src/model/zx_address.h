@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxAddress : public ZxPack {
@@ -32,11 +35,11 @@ class ZxAddress : public ZxPack {
   bool operator!=(const ZxAddress& o) const { return value_ != o.value_; }
 
   int typeId() const override { return 13; }
-  void encodeFields() override { putInt(1, value_); }
-  void decodeField() override { getInt(1, value_); }
+  void encodeFields(ZxWriter& out) const override { out.putInt(1, value_); }
+  void decodeField(ZxReader& in) override { in.getInt(1, value_); }
   const char* typeName() const override { return "address"; }
-  void encodeTextFields() override { putTextInt("value", value_); }
-  void decodeTextFields() override { getTextInt("value", value_); }
+  void encodeTextFields(ZxWriter& out) const override { out.putTextInt("value", value_); }
+  void decodeTextFields(ZxTextReader& in) override { in.getTextInt("value", value_); }
 
  private:
   int32_t value_ = 0;

@@ -25,25 +25,25 @@ class ZxBumpCommand : public ZxCommand {
   int direction() const { return direction_; }
   void setDirection(int v) { direction_ = v; }
 
-  void encodeFields() override {
-    ZxCommand::encodeFields();
-    putInt(10, diff_);
-    putInt(11, direction_);
+  void encodeFields(ZxWriter& out) const override {
+    ZxCommand::encodeFields(out);
+    out.putInt(10, diff_);
+    out.putInt(11, direction_);
   }
-  void decodeField() override {
-    ZxCommand::decodeField();
-    getInt(10, diff_);
-    getInt(11, direction_);
+  void decodeField(ZxReader& in) override {
+    ZxCommand::decodeField(in);
+    in.getInt(10, diff_);
+    in.getInt(11, direction_);
   }
-  void encodeTextFields() override {
-    ZxCommand::encodeTextFields();
-    putTextInt("diff", diff_);
-    putTextInt("direction", direction_);
+  void encodeTextFields(ZxWriter& out) const override {
+    ZxCommand::encodeTextFields(out);
+    out.putTextInt("diff", diff_);
+    out.putTextInt("direction", direction_);
   }
-  void decodeTextFields() override {
-    ZxCommand::decodeTextFields();
-    getTextInt("diff", diff_);
-    getTextInt("direction", direction_);
+  void decodeTextFields(ZxTextReader& in) override {
+    ZxCommand::decodeTextFields(in);
+    in.getTextInt("diff", diff_);
+    in.getTextInt("direction", direction_);
   }
 
  private:

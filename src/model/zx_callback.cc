@@ -31,54 +31,54 @@ void ZxCallback::setLanguageText(const ZxString& name) { language_ = CallbackLan
 
 int ZxCallback::pidMod(int n) const { return (pid_ < 0 || n < 1) ? -1 : pid_ % n; }
 
-void ZxCallback::encodeFields() {
-  putInt(1, id_);
-  putInt(10, pid_);
-  putString(3, code_);
-  putString(6, triggers_);
-  putInt(2, language_);
-  putInt(5, max_);
-  putInt(4, count_);
-  putString(9, user_);
-  putString(8, ready_);
-  putObject(11, lastUpdate_);
+void ZxCallback::encodeFields(ZxWriter& out) const {
+  out.putInt(1, id_);
+  out.putInt(10, pid_);
+  out.putString(3, code_);
+  out.putString(6, triggers_);
+  out.putInt(2, language_);
+  out.putInt(5, max_);
+  out.putInt(4, count_);
+  out.putString(9, user_);
+  out.putString(8, ready_);
+  out.putObject(11, lastUpdate_);
 }
 
-void ZxCallback::decodeField() {
-  getInt(1, id_);
-  getInt(10, pid_);
-  getString(3, code_);
-  getString(6, triggers_);
-  getInt(2, language_);
-  getInt(5, max_);
-  getInt(4, count_);
-  getString(9, user_);
-  getString(8, ready_);
-  getObject(11, lastUpdate_);
+void ZxCallback::decodeField(ZxReader& in) {
+  in.getInt(1, id_);
+  in.getInt(10, pid_);
+  in.getString(3, code_);
+  in.getString(6, triggers_);
+  in.getInt(2, language_);
+  in.getInt(5, max_);
+  in.getInt(4, count_);
+  in.getString(9, user_);
+  in.getString(8, ready_);
+  in.getObject(11, lastUpdate_);
 }
 
-void ZxCallback::encodeTextFields() {
-  putTextInt("id", id_);
-  putTextInt("pid", pid_);
-  putTextString("code", code_);
-  putTextString("triggers", triggers_);
-  putTextInt("language", language_);
-  putTextInt("max", max_);
-  putTextInt("count", count_);
-  putTextString("user", user_);
-  putTextString("ready", ready_);
-  putTextObject("lastupdate", lastUpdate_);
+void ZxCallback::encodeTextFields(ZxWriter& out) const {
+  out.putTextInt("id", id_);
+  out.putTextInt("pid", pid_);
+  out.putTextString("code", code_);
+  out.putTextString("triggers", triggers_);
+  out.putTextInt("language", language_);
+  out.putTextInt("max", max_);
+  out.putTextInt("count", count_);
+  out.putTextString("user", user_);
+  out.putTextString("ready", ready_);
+  out.putTextObject("lastupdate", lastUpdate_);
 }
 
-void ZxCallback::decodeTextFields() {
-  getTextInt("id", id_);
-  getTextInt("pid", pid_);
-  getTextString("code", code_);
-  getTextString("triggers", triggers_);
-  getTextInt("language", language_);
-  getTextInt("max", max_);
-  getTextInt("count", count_);
-  getTextString("user", user_);
-  getTextString("ready", ready_);
-  getTextObject("lastupdate", lastUpdate_);
+void ZxCallback::decodeTextFields(ZxTextReader& in) {
+  in.getTextInt("id", id_);
+  in.getTextInt("pid", pid_);
+  in.getTextString("code", code_);
+  in.getTextString("triggers", triggers_);
+  in.getTextInt("language", language_);
+  in.getTextInt("max", max_);
+  in.getTextInt("count", count_);
+  in.getTextString("user", user_);
+  in.getTextString("ready", ready_);
+  in.getTextObject("lastupdate", lastUpdate_);
 }

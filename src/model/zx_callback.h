@@ -11,6 +11,9 @@
 #include "model/zx_list.h"
 #include "model/zx_time.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxCallback : public ZxPack {
@@ -59,10 +62,10 @@ class ZxCallback : public ZxPack {
   ZxTime& lastUpdate() { return lastUpdate_; }
   void setLastUpdate(const ZxTime& v) { lastUpdate_ = v; }
 
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   int id_ = -1;

@@ -7,6 +7,9 @@
 
 #include "model/zx_list.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 
 class ZxCallbackId : public ZxPack {
  public:
@@ -25,21 +28,21 @@ class ZxCallbackId : public ZxPack {
   int callId() const { return callId_; }
   void setCallId(int v) { callId_ = v; }
 
-  void encodeFields() override {
-    putInt(1, id_);
-    putInt(2, callId_);
+  void encodeFields(ZxWriter& out) const override {
+    out.putInt(1, id_);
+    out.putInt(2, callId_);
   }
-  void decodeField() override {
-    getInt(1, id_);
-    getInt(2, callId_);
+  void decodeField(ZxReader& in) override {
+    in.getInt(1, id_);
+    in.getInt(2, callId_);
   }
-  void encodeTextFields() override {
-    putTextInt("id", id_);
-    putTextInt("callid", callId_);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextInt("id", id_);
+    out.putTextInt("callid", callId_);
   }
-  void decodeTextFields() override {
-    getTextInt("id", id_);
-    getTextInt("callid", callId_);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextInt("id", id_);
+    in.getTextInt("callid", callId_);
   }
 
  private:

@@ -11,6 +11,9 @@
 #include "model/zx_string_list.h"
 #include "model/zx_work_id.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 
 class ZxCommand : public ZxPack {
  public:
@@ -45,10 +48,10 @@ class ZxCommand : public ZxPack {
   void setAction(int v) { action_ = v; }
 
   // The nine command fields; derived commands write theirs after these.
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   ZxFilterList filterList_;

@@ -6,6 +6,9 @@
 #pragma once
 
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxDomain : public ZxPack {
@@ -30,25 +33,25 @@ class ZxDomain : public ZxPack {
   const ZxString& region() const { return region_; }
   void setRegion(const ZxString& v) { region_ = v; }
 
-  void encodeFields() override {
-    putString(1, name_);
-    putInt(2, id_);
-    putString(3, region_);
+  void encodeFields(ZxWriter& out) const override {
+    out.putString(1, name_);
+    out.putInt(2, id_);
+    out.putString(3, region_);
   }
-  void decodeField() override {
-    getString(1, name_);
-    getInt(2, id_);
-    getString(3, region_);
+  void decodeField(ZxReader& in) override {
+    in.getString(1, name_);
+    in.getInt(2, id_);
+    in.getString(3, region_);
   }
-  void encodeTextFields() override {
-    putTextString("name", name_);
-    putTextInt("id", id_);
-    putTextString("region", region_);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextString("name", name_);
+    out.putTextInt("id", id_);
+    out.putTextString("region", region_);
   }
-  void decodeTextFields() override {
-    getTextString("name", name_);
-    getTextInt("id", id_);
-    getTextString("region", region_);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextString("name", name_);
+    in.getTextInt("id", id_);
+    in.getTextString("region", region_);
   }
 
  private:

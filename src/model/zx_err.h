@@ -12,6 +12,9 @@
 
 #include "model/zx_macro.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxErr : public ZxPack {
@@ -36,22 +39,22 @@ class ZxErr : public ZxPack {
   ~ZxErr() override = default;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields() override {
-    putInt(1, code_);
-    putObject(2, values_);
+  void encodeFields(ZxWriter& out) const override {
+    out.putInt(1, code_);
+    out.putObject(2, values_);
   }
-  void decodeField() override {
-    getInt(1, code_);
-    getObject(2, values_);
+  void decodeField(ZxReader& in) override {
+    in.getInt(1, code_);
+    in.getObject(2, values_);
   }
   const char* typeName() const override { return "err"; }
-  void encodeTextFields() override {
-    putTextInt("number", code_);
-    putTextObject("values", values_);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextInt("number", code_);
+    out.putTextObject("values", values_);
   }
-  void decodeTextFields() override {
-    getTextInt("number", code_);
-    getTextObject("values", values_);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextInt("number", code_);
+    in.getTextObject("values", values_);
   }
 
   int code() const { return code_; }

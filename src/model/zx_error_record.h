@@ -5,6 +5,9 @@
 #pragma once
 
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxErrorRecord : public ZxPack {
@@ -18,11 +21,11 @@ class ZxErrorRecord : public ZxPack {
   static constexpr int kClassNumber = 52;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields() override { putString(1, text_); }
-  void decodeField() override { getString(1, text_); }
+  void encodeFields(ZxWriter& out) const override { out.putString(1, text_); }
+  void decodeField(ZxReader& in) override { in.getString(1, text_); }
   const char* typeName() const override { return "error"; }
-  void encodeTextFields() override { putTextString("value", text_); }
-  void decodeTextFields() override { getTextString("value", text_); }
+  void encodeTextFields(ZxWriter& out) const override { out.putTextString("value", text_); }
+  void decodeTextFields(ZxTextReader& in) override { in.getTextString("value", text_); }
 
   const ZxString& text() const { return text_; }
   void setText(const ZxString& text) { text_ = text; }

@@ -164,66 +164,66 @@ int ZxEvent::categoryBit() const {
 
 int ZxEvent::pidMod(int n) const { return (pid_ < 0 || n < 1) ? -1 : pid_ % n; }
 
-void ZxEvent::encodeFields() {
-  putInt(1, category_);
-  putString(11, label_);
-  putInt(2, jobId_);
-  putInt(3, subId_);
-  putString(4, textId_);
-  putString(8, name_);
-  putString(7, extra_);
-  putInt(5, start_);
-  putInt(6, interval_);
-  putInt(9, flag_);
-  putInt(10, callback_);
-  putInt(12, pid_);
-  putInt(13, id_);
+void ZxEvent::encodeFields(ZxWriter& out) const {
+  out.putInt(1, category_);
+  out.putString(11, label_);
+  out.putInt(2, jobId_);
+  out.putInt(3, subId_);
+  out.putString(4, textId_);
+  out.putString(8, name_);
+  out.putString(7, extra_);
+  out.putInt(5, start_);
+  out.putInt(6, interval_);
+  out.putInt(9, flag_);
+  out.putInt(10, callback_);
+  out.putInt(12, pid_);
+  out.putInt(13, id_);
 }
 
-void ZxEvent::decodeField() {
-  getInt(1, category_);
-  getString(11, label_);
-  getInt(2, jobId_);
-  getInt(3, subId_);
-  getString(4, textId_);
-  getString(8, name_);
-  getString(7, extra_);
-  getInt(5, start_);
-  getInt(6, interval_);
-  getInt(9, flag_);
-  getInt(10, callback_);
-  getInt(12, pid_);
-  getInt(13, id_);
+void ZxEvent::decodeField(ZxReader& in) {
+  in.getInt(1, category_);
+  in.getString(11, label_);
+  in.getInt(2, jobId_);
+  in.getInt(3, subId_);
+  in.getString(4, textId_);
+  in.getString(8, name_);
+  in.getString(7, extra_);
+  in.getInt(5, start_);
+  in.getInt(6, interval_);
+  in.getInt(9, flag_);
+  in.getInt(10, callback_);
+  in.getInt(12, pid_);
+  in.getInt(13, id_);
 }
 
-void ZxEvent::encodeTextFields() {
-  putTextInt("category", category_);
-  putTextString("label", label_);
-  putTextInt("job_id", jobId_);
-  putTextInt("sub_id", subId_);
-  putTextString("text_id", textId_);
-  putTextString("name", name_);
-  putTextString("extra", extra_);
-  putTextInt("start", start_);
-  putTextInt("interval", interval_);
-  putTextInt("flag", flag_);
-  putTextInt("callback", callback_);
-  putTextInt("pid", pid_);
-  putTextInt("id", id_);
+void ZxEvent::encodeTextFields(ZxWriter& out) const {
+  out.putTextInt("category", category_);
+  out.putTextString("label", label_);
+  out.putTextInt("job_id", jobId_);
+  out.putTextInt("sub_id", subId_);
+  out.putTextString("text_id", textId_);
+  out.putTextString("name", name_);
+  out.putTextString("extra", extra_);
+  out.putTextInt("start", start_);
+  out.putTextInt("interval", interval_);
+  out.putTextInt("flag", flag_);
+  out.putTextInt("callback", callback_);
+  out.putTextInt("pid", pid_);
+  out.putTextInt("id", id_);
 }
 
-void ZxEvent::decodeTextFields() {
-  getTextInt("category", category_);
-  getTextString("label", label_);
-  getTextInt("job_id", jobId_);
-  getTextInt("sub_id", subId_);
-  getTextString("text_id", textId_);
-  getTextString("name", name_);
-  getTextString("extra", extra_);
-  getTextInt("start", start_);
-  getTextInt("interval", interval_);
-  getTextInt("flag", flag_);
-  getTextInt("callback", callback_);
-  getTextInt("pid", pid_);
-  getTextInt("id", id_);
+void ZxEvent::decodeTextFields(ZxTextReader& in) {
+  in.getTextInt("category", category_);
+  in.getTextString("label", label_);
+  in.getTextInt("job_id", jobId_);
+  in.getTextInt("sub_id", subId_);
+  in.getTextString("text_id", textId_);
+  in.getTextString("name", name_);
+  in.getTextString("extra", extra_);
+  in.getTextInt("start", start_);
+  in.getTextInt("interval", interval_);
+  in.getTextInt("flag", flag_);
+  in.getTextInt("callback", callback_);
+  in.getTextInt("pid", pid_);
+  in.getTextInt("id", id_);
 }

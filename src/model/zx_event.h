@@ -9,6 +9,9 @@
 #include "model/zx_list.h"
 #include "model/zx_trigger.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxEvent : public ZxPack {
@@ -75,10 +78,10 @@ class ZxEvent : public ZxPack {
   int id() const { return id_; }
   void setId(int v) { id_ = v; }
 
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   int category_ = 4;  // unknown

@@ -12,6 +12,9 @@
 #include "model/zx_list.h"
 #include "model/zx_work_id.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 
 class ZxFault : public ZxPack {
  public:
@@ -35,10 +38,10 @@ class ZxFault : public ZxPack {
 
   // The work id list and the host name list share field id 3 in the binary
   // form; the reader tells them apart by the nested class number (60 or 64).
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   ZxErr error_;

@@ -15,22 +15,22 @@ void ZxField::fromOperatorText(const ZxString& text) {
   }
 }
 
-void ZxField::encodeFields() {
-  putString(1, name_);
-  putChar(2, sign_);
+void ZxField::encodeFields(ZxWriter& out) const {
+  out.putString(1, name_);
+  out.putChar(2, sign_);
 }
 
-void ZxField::decodeField() {
-  getString(1, name_);
-  getChar(2, sign_);
+void ZxField::decodeField(ZxReader& in) {
+  in.getString(1, name_);
+  in.getChar(2, sign_);
 }
 
-void ZxField::encodeTextFields() {
-  putTextString("name", name_);
-  putTextChar("sign", sign_);
+void ZxField::encodeTextFields(ZxWriter& out) const {
+  out.putTextString("name", name_);
+  out.putTextChar("sign", sign_);
 }
 
-void ZxField::decodeTextFields() {
-  getTextString("name", name_);
-  getTextChar("sign", sign_);
+void ZxField::decodeTextFields(ZxTextReader& in) {
+  in.getTextString("name", name_);
+  in.getTextChar("sign", sign_);
 }

@@ -7,6 +7,9 @@
 
 #include "model/zx_list.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxField : public ZxPack {
@@ -36,10 +39,10 @@ class ZxField : public ZxPack {
   char sign() const { return sign_; }
   void setSign(char v) { sign_ = v; }
 
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   ZxString name_;

@@ -30,30 +30,30 @@ ZxFilter* makeFilter(const ZxString& name, const ZxString& text) {
   return filter;
 }
 
-void ZxFilter::encodeFields() {
-  putString(1, name_);
-  putBool(3, neg_);
-  putObject(4, fields_);
-  putChar(5, sign_);
+void ZxFilter::encodeFields(ZxWriter& out) const {
+  out.putString(1, name_);
+  out.putBool(3, neg_);
+  out.putObject(4, fields_);
+  out.putChar(5, sign_);
 }
 
-void ZxFilter::decodeField() {
-  getString(1, name_);
-  getBool(3, neg_);
-  getObject(4, fields_);
-  getChar(5, sign_);
+void ZxFilter::decodeField(ZxReader& in) {
+  in.getString(1, name_);
+  in.getBool(3, neg_);
+  in.getObject(4, fields_);
+  in.getChar(5, sign_);
 }
 
-void ZxFilter::encodeTextFields() {
-  putTextString("name", name_);
-  putTextBool("neg", neg_);
-  putTextObject("fields", fields_);
-  putTextChar("sign", sign_);
+void ZxFilter::encodeTextFields(ZxWriter& out) const {
+  out.putTextString("name", name_);
+  out.putTextBool("neg", neg_);
+  out.putTextObject("fields", fields_);
+  out.putTextChar("sign", sign_);
 }
 
-void ZxFilter::decodeTextFields() {
-  getTextString("name", name_);
-  getTextBool("neg", neg_);
-  getTextObject("fields", fields_);
-  getTextChar("sign", sign_);
+void ZxFilter::decodeTextFields(ZxTextReader& in) {
+  in.getTextString("name", name_);
+  in.getTextBool("neg", neg_);
+  in.getTextObject("fields", fields_);
+  in.getTextChar("sign", sign_);
 }

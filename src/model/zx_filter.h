@@ -10,6 +10,9 @@
 #include "model/zx_field.h"
 #include "model/zx_list.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxFilter : public ZxPack {
@@ -38,10 +41,10 @@ class ZxFilter : public ZxPack {
   ZxFieldList& fields() { return fields_; }
   const ZxFieldList& fields() const { return fields_; }
 
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   ZxString name_;

@@ -56,7 +56,11 @@
 #include <utility>
 
 #include "model/zx_string_list.h"
+#include "serial/zx_decode_reporter.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string.h"
 
@@ -222,62 +226,66 @@ class ZxHash : public ZxPack {
     }
   }
 
-  void encodeFields() override {
+  void encodeFields(ZxWriter& out) const override {
     int n = count();
-    putInt(1, n);
+    out.putInt(1, n);
     int written = 0;
-    forEach([&](const ZxString& key, V* value) {
+    forEach([&](const ZxString& key, const V* value) {
       if (written >= n || !value) return;
-      putString(10, key);
-      putValue(30, *value);
+      out.putString(10, key);
+      out.putValue(30, *value);
       ++written;
     });
   }
 
   // The count, then key / value pairs up to the end of the body.
-  void decodeField() override {
+  void decodeField(ZxReader& in) override {
     int n = 0;
-    getInt(1, n);
-    if (!fieldTaken() || n <= 0) return;
-    while (nextField()) {
+    in.getInt(1, n);
+    if (!in.fieldTaken() || n <= 0) return;
+    while (in.nextField()) {
       // Each entry is charged to the decoding budget like a list item; a
       // spent budget drops the rest of the hash.
-      if (!chargeDecode(kEntryBytes)) {
-        discardRest();
+      if (!in.chargeDecode(kEntryBytes)) {
+        in.discardRest(zxdrop::kBudgetSpent);
         break;
       }
       ZxString* key = zxNew<ZxString>();
-      if (!key) break;
-      getString(10, *key);
-      if (!fieldTaken()) skipField();
-      if (!nextField()) {
+      if (!key) {
+        in.discardRest(zxdrop::kNoMemory);
+        break;
+      }
+      in.getString(10, *key);
+      if (!in.fieldTaken()) in.skipField();
+      if (!in.nextField()) {
         delete key;
         break;
       }
       V* value = newValue();
       if (!value) {
         delete key;
+        in.discardRest(zxdrop::kNoMemory);
         break;
       }
-      getValue(30, *value);
-      if (!fieldTaken()) skipField();
+      in.getValue(30, *value);
+      if (!in.fieldTaken()) in.skipField();
       if (!insert(key, value)) {
         delete key;
         delete value;
       }
     }
-    setFieldTaken();
+    in.setFieldTaken();
   }
 
-  void encodeTextFields() override {
-    forEach([&](const ZxString& key, V* value) {
+  void encodeTextFields(ZxWriter& out) const override {
+    forEach([&](const ZxString& key, const V* value) {
       if (!value) return;
-      putTextString("key", key);
-      putTextValue("element", *value);
+      out.putTextString("key", key);
+      out.putTextValue("element", *value);
     });
   }
 
-  void decodeTextFields() override {
+  void decodeTextFields(ZxTextReader& in) override {
     char keyName[24], valueName[32];
     for (int i = 0;; ++i) {
       if (i == 0) {
@@ -287,8 +295,8 @@ class ZxHash : public ZxPack {
         std::snprintf(keyName, sizeof keyName, "key%d", i);
         std::snprintf(valueName, sizeof valueName, "element%d", i);
       }
-      if (!hasTextName(keyName)) return;
-      if (!chargeDecode(kEntryBytes)) return;
+      if (!in.hasTextName(keyName)) return;
+      if (!in.chargeDecode(kEntryBytes)) return;
       ZxString* key = zxNew<ZxString>();
       V* value = newValue();
       if (!key || !value) {
@@ -296,8 +304,8 @@ class ZxHash : public ZxPack {
         delete value;
         return;
       }
-      getTextString(keyName, *key);
-      getTextValue(valueName, *value);
+      in.getTextString(keyName, *key);
+      in.getTextValue(valueName, *value);
       if (!insert(key, value)) {
         delete key;
         delete value;

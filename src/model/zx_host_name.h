@@ -6,6 +6,9 @@
 
 #include "model/zx_list.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxHostName : public ZxPack {
@@ -27,25 +30,25 @@ class ZxHostName : public ZxPack {
   int id() const { return id_; }
   void setId(int v) { id_ = v; }
 
-  void encodeFields() override {
-    putString(1, host_);
-    putInt(2, port_);
-    putInt(3, id_);
+  void encodeFields(ZxWriter& out) const override {
+    out.putString(1, host_);
+    out.putInt(2, port_);
+    out.putInt(3, id_);
   }
-  void decodeField() override {
-    getString(1, host_);
-    getInt(2, port_);
-    getInt(3, id_);
+  void decodeField(ZxReader& in) override {
+    in.getString(1, host_);
+    in.getInt(2, port_);
+    in.getInt(3, id_);
   }
-  void encodeTextFields() override {
-    putTextString("host", host_);
-    putTextInt("port", port_);
-    putTextInt("id", id_);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextString("host", host_);
+    out.putTextInt("port", port_);
+    out.putTextInt("id", id_);
   }
-  void decodeTextFields() override {
-    getTextString("host", host_);
-    getTextInt("port", port_);
-    getTextInt("id", id_);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextString("host", host_);
+    in.getTextInt("port", port_);
+    in.getTextInt("id", id_);
   }
 
  private:

@@ -23,14 +23,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "model/zx_status.h"
 #include "model/zx_time.h"
-#include "serial/zx_coding.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 template <class D, class M>
@@ -62,21 +65,20 @@ constexpr ZxValueField<D, R, M> zxValueField(int id, const char* name, M D::*mem
   return ZxValueField<D, R, M>{id, name, member};
 }
 
+// How a value field's plain value goes into its record and back (for the
+// text form and for bodies other than the common one-field body). The
+// record's class number is R::kClassNumber, the one source of it.
 template <class R>
 struct ZxValueCodec;
 
-// Each codec also names its record's class number, used by the encoder's
-// direct writer of value fields (the layout tests pin it to typeId()).
 template <>
 struct ZxValueCodec<ZxStatus> {
-  static constexpr int kClass = 2;
   static void in(ZxStatus& r, const int& v) { r.setCode(v); }
   static void out(const ZxStatus& r, int& v) { v = r.code(); }
 };
 
 template <>
 struct ZxValueCodec<ZxTime> {
-  static constexpr int kClass = 33;
   static void in(ZxTime& r, const int& v) { r.setValue(v); }
   static void out(const ZxTime& r, int& v) { v = r.value(); }
 };
@@ -135,14 +137,9 @@ bool same(const T& a, const T& b) {
     }
     return true;
   } else {
-    T ca(a), cb(b);
-    int na = ca.pack(), nb = cb.pack();
-    if (na != nb) return false;
-    const char* pa = ca.buffer();
-    const char* pb = cb.buffer();
-    for (int i = 0; i < na; ++i)
-      if (pa[i] != pb[i]) return false;
-    return true;
+    ZxWriter wa, wb;
+    int na = wa.pack(a), nb = wb.pack(b);
+    return na == nb && (na == 0 || std::memcmp(wa.data(), wb.data(), static_cast<size_t>(na)) == 0);
   }
 }
 
@@ -151,23 +148,23 @@ bool same(const T& a, const T& b) {
 template <class D>
 class ZxRecord : public ZxPack {
  public:
-  void encodeFields() override {
-    std::apply([&](const auto&... row) { (putRow(row), ...); }, rows());
+  void encodeFields(ZxWriter& out) const override {
+    std::apply([&](const auto&... row) { (putRow(out, row), ...); }, rows());
   }
   // Hands the current field to the reader of the row with its id (one
   // table look-up per field); that reader checks the type code. Ids that no
   // row has are left for the caller to skip.
-  void decodeField() override {
+  void decodeField(ZxReader& in) override {
     static_assert(idsFit(), "field ids must be unique and below kMaxFieldIds");
     static const Readers readers = makeReaders(std::make_index_sequence<kRows>());
-    const int current = fieldId();
-    if (current >= 0 && current < kMaxFieldIds && readers.at[current]) readers.at[current](*this);
+    const int current = in.fieldId();
+    if (current >= 0 && current < kMaxFieldIds && readers.at[current]) readers.at[current](*this, in);
   }
-  void encodeTextFields() override {
-    each([&](int, const char* name, auto& value) { putTextValue(name, value); });
+  void encodeTextFields(ZxWriter& out) const override {
+    std::apply([&](const auto&... row) { (putTextRow(out, row), ...); }, rows());
   }
-  void decodeTextFields() override {
-    each([&](int, const char* name, auto& value) { getTextValue(name, value); });
+  void decodeTextFields(ZxTextReader& in) override {
+    std::apply([&](const auto&... row) { (getTextRow(in, row), ...); }, rows());
   }
 
   // True when every field of the table equals the other record's.
@@ -183,8 +180,8 @@ class ZxRecord : public ZxPack {
   // Calls f(id, name, value) for every field in encoding order (for a value
   // field, a temporary record holding the value).
   template <class F>
-  void forEachField(F&& f) {
-    each(std::forward<F>(f));
+  void forEachField(F&& f) const {
+    std::apply([&](const auto&... row) { (visit(row, f), ...); }, rows());
   }
 
  protected:
@@ -197,7 +194,7 @@ class ZxRecord : public ZxPack {
   // readers' table has one slot per possible id.
   static constexpr int kMaxFieldIds = 128;
   static constexpr size_t kRows = std::tuple_size<decltype(D::fields())>::value;
-  using Reader = void (*)(ZxRecord&);
+  using Reader = void (*)(ZxRecord&, ZxReader&);
   struct Readers {
     Reader at[kMaxFieldIds];
   };
@@ -222,46 +219,9 @@ class ZxRecord : public ZxPack {
     return fit;
   }
   template <size_t I>
-  static void readRow(ZxRecord& record) {
+  static void readRow(ZxRecord& record, ZxReader& in) {
     static constexpr auto kRow = std::get<I>(D::fields());
-    record.getRow(kRow);
-  }
-  template <class M>
-  void getRow(const ZxFieldRow<D, M>& row) {
-    getValue(row.id, self().*(row.member));
-  }
-  // A value field is read as getObject() reads its record. A body of
-  // exactly one header and one int (8 bytes) is read directly: field 1 of
-  // type int is the value, and any other field in those 8 bytes would end
-  // the nested object without effect, so the result is the same. Other
-  // bodies go through the record.
-  template <class R, class M>
-  void getRow(const ZxValueField<D, R, M>& row) {
-    if (fieldType() != kTypeObject) return;
-    M& member = self().*(row.member);
-    if constexpr (std::is_same_v<M, int>) {
-      int32_t classNumber, n;
-      if (!takeRawInt(classNumber)) return;
-      if (classNumber != ZxValueCodec<R>::kClass) return discardRest();
-      if (!takeRawInt(n)) return;
-      if (n == 8 && bytesLeft() >= 8) {
-        int32_t header, value;
-        takeRawInt(header);
-        takeRawInt(value);
-        if (header == ((1 << 16) | kTypeInt)) member = value;
-        setFieldTaken();
-        return;
-      }
-      R record;
-      ZxValueCodec<R>::in(record, member);
-      decodeNested(record, n);
-      ZxValueCodec<R>::out(record, member);
-    } else {
-      R record;
-      ZxValueCodec<R>::in(record, member);
-      getObject(row.id, record);
-      ZxValueCodec<R>::out(record, member);
-    }
+    record.getRow(in, kRow);
   }
   template <size_t... I>
   static Readers makeReaders(std::index_sequence<I...>) {
@@ -272,52 +232,85 @@ class ZxRecord : public ZxPack {
 
   D& self() { return static_cast<D&>(*this); }
   const D& self() const { return static_cast<const D&>(*this); }
+
+  // A string field may keep its text in the arena of the list the record
+  // is decoded into, and so may the strings of a nested table-driven
+  // record (they copy their texts out whenever they are copied or moved,
+  // see util/zx_string.h). Anything else decodes on its own.
   template <class M>
-  void putRow(const ZxFieldRow<D, M>& row) {
-    putValue(row.id, self().*(row.member));
+  void getRow(ZxReader& in, const ZxFieldRow<D, M>& row) {
+    M& member = self().*(row.member);
+    if constexpr (std::is_same_v<M, ZxString>)
+      in.getSharedString(row.id, member);
+    else if constexpr (std::is_base_of_v<ZxRecord<M>, M>)
+      in.getObject(row.id, member, in.arena());
+    else
+      in.getValue(row.id, member);
   }
-  // A value field is written as its record would write itself (a nested
-  // object holding field 1), without building the record.
+  // A value field is read as its record would read it: the common body
+  // (one field 1 of the value's type) straight into the value, any other
+  // body through a temporary record.
   template <class R, class M>
-  void putRow(const ZxValueField<D, R, M>& row) {
-    const M& v = self().*(row.member);
-    unsigned char head[20];
-    zxcoding::putBE16(head, static_cast<uint16_t>(row.id));
-    zxcoding::putBE16(head + 2, kTypeObject);
-    zxcoding::putBE32(head + 4, static_cast<uint32_t>(ZxValueCodec<R>::kClass));
+  void getRow(ZxReader& in, const ZxValueField<D, R, M>& row) {
+    M& member = self().*(row.member);
     if constexpr (std::is_same_v<M, int>) {
-      zxcoding::putBE32(head + 8, 8);
-      zxcoding::putBE16(head + 12, 1);
-      zxcoding::putBE16(head + 14, kTypeInt);
-      zxcoding::putBE32(head + 16, static_cast<uint32_t>(v));
-      appendBytes(head, 20);
+      if (in.takeValueRecord(row.id, R::kClassNumber, member)) return;
     } else {
       static_assert(std::is_same_v<M, ZxString>, "value fields hold an int or a string");
-      zxcoding::putBE32(head + 8, static_cast<uint32_t>(v.length()) + 8u);
-      zxcoding::putBE16(head + 12, 1);
-      zxcoding::putBE16(head + 14, kTypeString);
-      zxcoding::putBE32(head + 16, static_cast<uint32_t>(v.length()));
-      appendBytes(head, 20);
-      appendBytes(v.c_str(), v.length());
+      if (in.takeValueString(row.id, R::kClassNumber, member)) return;
     }
+    R record;
+    ZxValueCodec<R>::in(record, member);
+    in.getObject(row.id, record);
+    ZxValueCodec<R>::out(record, member);
+  }
+
+  template <class M>
+  void putRow(ZxWriter& out, const ZxFieldRow<D, M>& row) const {
+    out.putValue(row.id, self().*(row.member));
+  }
+  // A value field is written as its record would write itself (a nested
+  // object holding field 1), without making the record.
+  template <class R, class M>
+  void putRow(ZxWriter& out, const ZxValueField<D, R, M>& row) const {
+    out.putValueRecord(row.id, R::kClassNumber, self().*(row.member));
+  }
+
+  template <class M>
+  void putTextRow(ZxWriter& out, const ZxFieldRow<D, M>& row) const {
+    out.putTextValue(row.name, self().*(row.member));
+  }
+  template <class R, class M>
+  void putTextRow(ZxWriter& out, const ZxValueField<D, R, M>& row) const {
+    R record;
+    M value = self().*(row.member);
+    ZxValueCodec<R>::in(record, value);
+    out.putTextObject(row.name, record);
+  }
+  template <class M>
+  void getTextRow(ZxTextReader& in, const ZxFieldRow<D, M>& row) {
+    in.getTextValue(row.name, self().*(row.member));
+  }
+  template <class R, class M>
+  void getTextRow(ZxTextReader& in, const ZxValueField<D, R, M>& row) {
+    M& member = self().*(row.member);
+    R record;
+    ZxValueCodec<R>::in(record, member);
+    in.getTextObject(row.name, record);
+    ZxValueCodec<R>::out(record, member);
   }
 
   // Calls f(id, name, value) for one row: the member itself, or for a
   // value field a temporary record holding the member's value.
   template <class M, class F>
-  void visit(const ZxFieldRow<D, M>& row, F&& f) {
+  void visit(const ZxFieldRow<D, M>& row, F&& f) const {
     f(row.id, row.name, self().*(row.member));
   }
   template <class R, class M, class F>
-  void visit(const ZxValueField<D, R, M>& row, F&& f) {
-    M& member = self().*(row.member);
+  void visit(const ZxValueField<D, R, M>& row, F&& f) const {
     R record;
-    ZxValueCodec<R>::in(record, member);
+    M value = self().*(row.member);
+    ZxValueCodec<R>::in(record, value);
     f(row.id, row.name, record);
-    ZxValueCodec<R>::out(record, member);
-  }
-  template <class F>
-  void each(F&& f) {
-    std::apply([&](const auto&... row) { (visit(row, f), ...); }, rows());
   }
 };

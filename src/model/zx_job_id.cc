@@ -35,24 +35,24 @@ int ZxJobId::idModulo(int n) const {
   return id_ % n;
 }
 
-void ZxJobId::encodeFields() {
-  putInt(1, id_);
-  putInt(2, subId_);
+void ZxJobId::encodeFields(ZxWriter& out) const {
+  out.putInt(1, id_);
+  out.putInt(2, subId_);
 }
 
-void ZxJobId::decodeField() {
-  getInt(1, id_);
-  getInt(2, subId_);
+void ZxJobId::decodeField(ZxReader& in) {
+  in.getInt(1, id_);
+  in.getInt(2, subId_);
 }
 
-void ZxJobId::encodeTextFields() {
-  putTextInt("id", id_);
-  putTextInt("sub_id", subId_);
+void ZxJobId::encodeTextFields(ZxWriter& out) const {
+  out.putTextInt("id", id_);
+  out.putTextInt("sub_id", subId_);
 }
 
-void ZxJobId::decodeTextFields() {
-  getTextInt("id", id_);
-  getTextInt("sub_id", subId_);
+void ZxJobId::decodeTextFields(ZxTextReader& in) {
+  in.getTextInt("id", id_);
+  in.getTextInt("sub_id", subId_);
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxJobId& id) { return os << id.idText(); }

@@ -6,6 +6,9 @@
 #include <ostream>
 
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxJobId : public ZxPack {
@@ -35,11 +38,11 @@ class ZxJobId : public ZxPack {
   bool operator!=(const ZxJobId& o) const { return !(*this == o); }
 
   int typeId() const override { return 19; }
-  void encodeFields() override;
-  void decodeField() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
   const char* typeName() const override { return "job_id"; }
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   int id_ = -1;

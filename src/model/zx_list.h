@@ -13,6 +13,13 @@
 // T is ZxString (items are string fields) or a packable record with a
 // default constructor and a copy constructor (items are nested objects).
 //
+// Decoded strings: the strings of items made by the binary decoder (string
+// items, and the string fields of table-driven records) keep their bytes in
+// the list's arena, freed with the list (clear(), destruction) after the
+// items. Block items never change owner, and a copy or move of an item or
+// of one of its strings copies the bytes out (util/zx_string.h), so nothing
+// a caller holds can point into a freed arena.
+//
 // Binary form: int field 1 holding the count, then one field 10 per item.
 // Text form: one element "item" per item.
 #pragma once
@@ -22,47 +29,75 @@
 #include <type_traits>
 #include <utility>
 
+#include "serial/zx_decode_reporter.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_base_list.h"
 #include "util/zx_out_of_memory.h"
+#include "util/zx_string_arena.h"
+
+template <class D>
+class ZxRecord;  // model/zx_job_fields.h
 
 template <class T>
 class ZxList : public ZxBaseList<T>, public ZxPack {
+  // Items whose decoded strings may live in the list's arena: strings
+  // themselves and the table-driven records (which copy their strings out
+  // of it whenever they are copied or moved).
+  static constexpr bool kSharesStrings =
+      std::is_same<T, ZxString>::value || std::is_base_of<ZxRecord<T>, T>::value;
+
  public:
   ZxList() = default;
   ZxList(const ZxList& other) : ZxBaseList<T>(), ZxPack() { appendCopies(other); }
-  ZxList(ZxList&& other) noexcept : ZxBaseList<T>(std::move(other)), ZxPack() {}
+  ZxList(ZxList&& other) noexcept : ZxBaseList<T>(std::move(other)), ZxPack() { arena_.swap(other.arena_); }
   ZxList& operator=(const ZxList& other) {
     if (this != &other) {
-      this->clear();
+      clear();
       appendCopies(other);
     }
     return *this;
   }
   ZxList& operator=(ZxList&& other) noexcept {
     if (this != &other) {
-      this->clear();
+      clear();
       this->swapWith(other);
+      arena_.swap(other.arena_);
     }
     return *this;
   }
-  ~ZxList() override = default;
+  // The items go first: their strings may point into the arena.
+  ~ZxList() override {
+    ZxBaseList<T>::clear();
+    arena_.release();
+  }
 
   int typeId() const override = 0;
   const char* typeName() const override = 0;
 
-  void encodeFields() override {
-    putInt(1, this->count());
+  // Destroys the items, then frees the arena their strings shared.
+  void clear() {
+    ZxBaseList<T>::clear();
+    arena_.release();
+  }
+
+  // Bytes the arena holds for the decoded items' strings (0 when none).
+  long long sharedStringBytes() const { return arena_.heldBytes(); }
+
+  void encodeFields(ZxWriter& out) const override {
+    out.putInt(1, this->count());
     // Items are separate heap objects: fetching a few ahead hides the wait
     // for each one on long lists.
     constexpr int kPrefetch = 16;
     for (int i = 0; i < this->count(); ++i) {
       if (i + kPrefetch < this->count()) __builtin_prefetch(this->get(i + kPrefetch));
-      if (T* item = this->get(i)) {
-        putValue(10, *item);
+      if (const T* item = this->get(i)) {
+        out.putValue(10, *item);
       } else {
         T empty;
-        putValue(10, empty);
+        out.putValue(10, empty);
       }
     }
   }
@@ -70,54 +105,35 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
   // Count first; once it is positive every later field is one item (a field
   // that is not an item field leaves its fresh item empty). The count only
   // gates the loop: the items are what the body holds.
-  void decodeField() override {
-    switch (decodeState_) {
+  void decodeField(ZxReader& in) override {
+    switch (in.state()) {
       case 0: {
         int n = 0;
-        getInt(1, n);
-        if (!fieldTaken()) return;
-        decodeState_ = n > 0 ? 1 : 2;
+        in.getInt(1, n);
+        if (!in.fieldTaken()) return;
+        in.state() = n > 0 ? 1 : 2;
         // Room for the declared items, but never more than the bytes left
         // could hold (an item field takes at least 5 bytes).
-        pending_ = n < bytesLeft() / 5 + 1 ? n : bytesLeft() / 5 + 1;
-        if (n > 0) reserveItems(static_cast<int>(pending_));
+        const int fit = in.bytesLeft() / 5 + 1;
+        in.pending() = n < fit ? n : fit;
+        if (n > 0) reserveItems(static_cast<int>(in.pending()));
         return;
       }
       case 1: {
-        if (!chargeDecode(static_cast<long long>(sizeof(T)))) return discardRest();
-        T* item = newDecodedItem(pending_);
-        if (!item) return discardRest();
-        if (pending_ > 0) --pending_;
-        getValue(10, *item);
-        this->append(item);
+        if (!in.chargeDecode(static_cast<long long>(sizeof(T)))) return in.discardRest(zxdrop::kBudgetSpent);
+        T* item = newDecodedItem(in, in.pending());
+        if (!item) return in.discardRest(zxdrop::kNoMemory);
+        if (in.pending() > 0) --in.pending();
+        if constexpr (kSharesStrings) expectStrings(in);
         if constexpr (std::is_same<T, ZxString>::value) {
-          // The string items that follow are taken in one run, without a
-          // trip through the decoding loop per field; the first field that
-          // is not a whole string item goes back to the loop.
-          // The run charges the decoding budget through a local copy.
-          const char* bytes = nullptr;
-          int n = 0;
-          long long budget = budgetLeft();
-          long long pending = pending_;
-          while (takeNextString(10, bytes, n)) {
-            item = nullptr;
-            if (budget >= static_cast<long long>(sizeof(T))) {
-              budget -= static_cast<long long>(sizeof(T));
-              item = newDecodedItem(pending);
-            } else {
-              budget = 0;
-            }
-            if (!item) {
-              discardRest();
-              break;
-            }
-            if (pending > 0) --pending;
-            if (n > 0) item->assignFitted(bytes, n);
-            this->append(item);
-          }
-          setBudgetLeft(budget);
-          pending_ = pending;
+          in.getSharedString(10, *item);
+        } else if constexpr (kSharesStrings) {
+          in.getObject(10, *item, &arena_);
+        } else {
+          in.getValue(10, *item);
         }
+        this->append(item);
+        if constexpr (std::is_same<T, ZxString>::value) decodeStringRun(in);
         return;
       }
       default:
@@ -125,30 +141,30 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
     }
   }
 
-  void encodeTextFields() override {
+  void encodeTextFields(ZxWriter& out) const override {
     for (int i = 0; i < this->count(); ++i) {
-      if (T* item = this->get(i)) {
-        putTextValue("item", *item);
+      if (const T* item = this->get(i)) {
+        out.putTextValue("item", *item);
       } else {
         T empty;
-        putTextValue("item", empty);
+        out.putTextValue("item", empty);
       }
     }
   }
 
   // Items "item", "item1", "item2", ... up to the first name that is absent.
-  void decodeTextFields() override {
+  void decodeTextFields(ZxTextReader& in) override {
     char name[24];
     for (int i = 0;; ++i) {
       if (i == 0)
         std::snprintf(name, sizeof name, "item");
       else
         std::snprintf(name, sizeof name, "item%d", i);
-      if (!hasTextName(name)) return;
-      if (!chargeDecode(static_cast<long long>(sizeof(T)))) return;
+      if (!in.hasTextName(name)) return;
+      if (!in.chargeDecode(static_cast<long long>(sizeof(T)))) return;
       T* item = newItem();
       if (!item) return;
-      getTextValue(name, *item);
+      in.getTextValue(name, *item);
       this->append(item);
     }
   }
@@ -173,16 +189,54 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
     ZxBaseList<T>::capacity_ = static_cast<int>(wanted);
   }
 
-  // Items still expected by the binary decoder (its declared count, capped).
-  long long pending_ = 0;
+  // Tells the arena what the items still to come will need, judged by what
+  // the items so far needed per input byte, so that a list of like items
+  // gets one block of about the right size after its first few items.
+  void expectStrings(const ZxReader& in) {
+    const long long consumed = static_cast<long long>(in.size()) - in.bytesLeft();
+    if (consumed > 0) arena_.expect(arena_.usedBytes() * in.bytesLeft() / consumed + 64);
+  }
+
+  // The string items that follow the first are taken in one run, without a
+  // trip through the decoding loop per field; the first field that is not
+  // a whole string item goes back to the loop. The run charges the
+  // decoding budget through a local copy.
+  void decodeStringRun(ZxReader& in) {
+    const char* bytes = nullptr;
+    int n = 0;
+    long long budget = in.budgetLeft();
+    long long pending = in.pending();
+    while (in.takeNextString(10, bytes, n)) {
+      T* item = nullptr;
+      if (budget >= static_cast<long long>(sizeof(T))) {
+        budget -= static_cast<long long>(sizeof(T));
+        item = newDecodedItem(in, pending);
+      } else {
+        budget = 0;
+      }
+      if (!item) {
+        in.setBudgetLeft(budget);
+        in.discardRest(budget == 0 ? zxdrop::kBudgetSpent : zxdrop::kNoMemory);
+        return;
+      }
+      if (pending > 0) --pending;
+      if (n > 0) {
+        expectStrings(in);
+        if (!item->shareFrom(arena_, bytes, n)) item->assignFitted(bytes, n);
+      }
+      this->append(item);
+    }
+    in.setBudgetLeft(budget);
+    in.pending() = pending;
+  }
 
   // An item for the binary decoder from the list's blocks: a new block is
   // sized by the items still expected (`pending`, or what the bytes left
   // could hold once the declared count is used up) within eight times the
   // bytes left.
-  T* newDecodedItem(long long pending) {
-    const long long expected = pending > 0 ? pending : bytesLeft() / 5 + 1;
-    return this->newBlockItem(expected, 8LL * bytesLeft());
+  T* newDecodedItem(const ZxReader& in, long long pending) {
+    const long long expected = pending > 0 ? pending : in.bytesLeft() / 5 + 1;
+    return this->newBlockItem(expected, 8LL * in.bytesLeft());
   }
 
   // The copies share blocks, one allocation for the whole run.
@@ -199,4 +253,7 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
       this->append(copy ? copy : zxNew<T>(*item));
     }
   }
+
+  // Bytes of the decoded items' strings (see util/zx_string_arena.h).
+  ZxStringArena arena_;
 };

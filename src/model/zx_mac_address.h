@@ -23,7 +23,8 @@ class ZxMacAddress : public ZxRecord<ZxMacAddress> {
   ZxMacAddress& operator=(const ZxMacAddress&) = default;
   ~ZxMacAddress() override = default;
 
-  int typeId() const override { return 155; }
+  static constexpr int kClassNumber = 155;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "macaddress"; }
 
   const ZxString& value() const { return value_; }
@@ -56,7 +57,6 @@ class ZxMacAddress : public ZxRecord<ZxMacAddress> {
 // ZxMacAddress (see ZxValueField).
 template <>
 struct ZxValueCodec<ZxMacAddress> {
-  static constexpr int kClass = 155;
   static void in(ZxMacAddress& r, ZxString& v) { r.swapValue(v); }
   static void out(ZxMacAddress& r, ZxString& v) { r.swapValue(v); }
 };

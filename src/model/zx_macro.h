@@ -11,6 +11,9 @@
 
 #include "model/zx_string_hash.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxMacro : public ZxPack {
@@ -25,11 +28,11 @@ class ZxMacro : public ZxPack {
   ~ZxMacro() override = default;
 
   int typeId() const override { return 98; }
-  void encodeFields() override { putObject(1, values_); }
-  void decodeField() override { getObject(1, values_); }
+  void encodeFields(ZxWriter& out) const override { out.putObject(1, values_); }
+  void decodeField(ZxReader& in) override { in.getObject(1, values_); }
   const char* typeName() const override { return "macro"; }
-  void encodeTextFields() override { putTextObject("value", values_); }
-  void decodeTextFields() override { getTextObject("value", values_); }
+  void encodeTextFields(ZxWriter& out) const override { out.putTextObject("value", values_); }
+  void decodeTextFields(ZxTextReader& in) override { in.getTextObject("value", values_); }
 
   // Adds or replaces one named value (names are case-sensitive).
   void setValue(const ZxString& name, const ZxString& value) { values_.insert(name, value); }

@@ -26,10 +26,10 @@ class ZxModifyCommand : public ZxCommand {
   ZxFieldList& fields() { return fields_; }
   const ZxFieldList& fields() const { return fields_; }
 
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   ZxJob job_;

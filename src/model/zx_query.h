@@ -8,6 +8,9 @@
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 
 class ZxQuery : public ZxPack {
  public:
@@ -25,21 +28,21 @@ class ZxQuery : public ZxPack {
   const ZxFilterList& filterList() const { return filterList_; }
 
   // Both forms write the field list first.
-  void encodeFields() override {
-    putObject(2, fieldList_);
-    putObject(1, filterList_);
+  void encodeFields(ZxWriter& out) const override {
+    out.putObject(2, fieldList_);
+    out.putObject(1, filterList_);
   }
-  void decodeField() override {
-    getObject(2, fieldList_);
-    getObject(1, filterList_);
+  void decodeField(ZxReader& in) override {
+    in.getObject(2, fieldList_);
+    in.getObject(1, filterList_);
   }
-  void encodeTextFields() override {
-    putTextObject("field_list", fieldList_);
-    putTextObject("filter_list", filterList_);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextObject("field_list", fieldList_);
+    out.putTextObject("filter_list", filterList_);
   }
-  void decodeTextFields() override {
-    getTextObject("field_list", fieldList_);
-    getTextObject("filter_list", filterList_);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextObject("field_list", fieldList_);
+    in.getTextObject("filter_list", filterList_);
   }
 
  private:

@@ -12,6 +12,9 @@
 #include "model/zx_job_id_list.h"
 #include "model/zx_work_id.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 
 class ZxResult : public ZxPack {
  public:
@@ -38,10 +41,10 @@ class ZxResult : public ZxPack {
   const ZxCallbackIdList& callbackIdList() const { return callbackIdList_; }
 
   // Both forms write the fault list first.
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   ZxFaultList faultList_;

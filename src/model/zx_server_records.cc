@@ -109,23 +109,23 @@ void ZxServerRecord::copyFields(const ZxServerRecord& other) {
   }
 }
 
-void ZxServerRecord::encodeFields() {
-  for (Field& f : fields_) {
+void ZxServerRecord::encodeFields(ZxWriter& out) const {
+  for (const Field& f : fields_) {
     switch (f.type) {
       case kTypeInt:
-        putInt(f.id, f.number);
+        out.putInt(f.id, f.number);
         break;
       case kTypeChar:
-        putChar(f.id, static_cast<char>(f.number));
+        out.putChar(f.id, static_cast<char>(f.number));
         break;
       case kTypeBool:
-        putBool(f.id, f.number != 0);
+        out.putBool(f.id, f.number != 0);
         break;
       case kTypeString:
-        putString(f.id, f.text);
+        out.putString(f.id, f.text);
         break;
       case kTypeObject:
-        if (f.object) putObject(f.id, *f.object);
+        if (f.object) out.putObject(f.id, *f.object);
         break;
       default:
         break;
@@ -133,51 +133,51 @@ void ZxServerRecord::encodeFields() {
   }
 }
 
-void ZxServerRecord::decodeField() {
+void ZxServerRecord::decodeField(ZxReader& in) {
   // A new decoding loop over this record replaces what it kept before.
-  if (decodeState_ == 0) {
+  if (in.state() == 0) {
     fields_.clear();
-    decodeState_ = 1;
+    in.state() = 1;
   }
   Field f;
-  f.id = fieldId();
-  f.type = fieldType();
+  f.id = in.fieldId();
+  f.type = in.fieldType();
   switch (f.type) {
     case kTypeInt: {
       int v = 0;
-      getInt(f.id, v);
+      in.getInt(f.id, v);
       f.number = v;
       break;
     }
     case kTypeChar: {
       char c = 0;
-      getChar(f.id, c);
+      in.getChar(f.id, c);
       f.number = static_cast<unsigned char>(c);
       break;
     }
     case kTypeBool: {
       bool b = false;
-      getBool(f.id, b);
+      in.getBool(f.id, b);
       f.number = b ? 1 : 0;
       break;
     }
     case kTypeString:
-      getString(f.id, f.text);
+      in.getString(f.id, f.text);
       break;
     case kTypeObject: {
       // Any class is kept: the nested record takes the class number it came with.
       int32_t classNumber = 0, n = 0;
-      if (!takeRawInt(classNumber) || !takeRawInt(n)) return;
+      if (!in.takeRawInt(classNumber) || !in.takeRawInt(n)) return;
       std::unique_ptr<ZxServerRecord> child(zxNew<ZxServerRecord>(classNumber, nameOf(classNumber)));
-      if (!child) return discardRest();
-      if (!decodeNested(*child, n)) return;
+      if (!child) return in.discardRest(zxdrop::kNoMemory);
+      if (!in.decodeNested(*child, n)) return;
       f.object = std::move(child);
       break;
     }
     default:
       return;  // an unknown type code: the decoding loop ends the record
   }
-  if (fieldTaken()) fields_.push_back(std::move(f));
+  if (in.fieldTaken()) fields_.push_back(std::move(f));
 }
 
 const ZxString* ZxServerRecord::firstString() const {

@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxServerRecord : public ZxPack {
@@ -43,11 +46,11 @@ class ZxServerRecord : public ZxPack {
   static const char* nameOf(int classNumber);
 
   int typeId() const override { return classNumber_; }
-  void encodeFields() override;
-  void decodeField() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
   const char* typeName() const override { return typeName_; }
-  void encodeTextFields() override {}
-  void decodeTextFields() override {}
+  void encodeTextFields(ZxWriter&) const override {}
+  void decodeTextFields(ZxTextReader&) override {}
 
   // The kept fields, in the order they were read or added.
   int fieldCount() const { return static_cast<int>(fields_.size()); }

@@ -11,6 +11,9 @@
 
 #include "model/zx_flags.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxStatus : public ZxPack {
@@ -24,12 +27,13 @@ class ZxStatus : public ZxPack {
   ZxStatus& operator=(const ZxStatus& other) = default;
   ~ZxStatus() override = default;
 
-  int typeId() const override { return 2; }
-  void encodeFields() override { putInt(1, code_); }
-  void decodeField() override { getInt(1, code_); }
+  static constexpr int kClassNumber = 2;
+  int typeId() const override { return kClassNumber; }
+  void encodeFields(ZxWriter& out) const override { out.putInt(1, code_); }
+  void decodeField(ZxReader& in) override { in.getInt(1, code_); }
   const char* typeName() const override { return "status"; }
-  void encodeTextFields() override { putTextInt("value", code_); }
-  void decodeTextFields() override { getTextInt("value", code_); }
+  void encodeTextFields(ZxWriter& out) const override { out.putTextInt("value", code_); }
+  void decodeTextFields(ZxTextReader& in) override { in.getTextInt("value", code_); }
 
   int code() const { return code_; }
   void setCode(int code) { code_ = code; }

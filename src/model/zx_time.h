@@ -7,6 +7,9 @@
 #include <ostream>
 
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxTime : public ZxPack {
@@ -44,12 +47,13 @@ class ZxTime : public ZxPack {
   bool operator==(const ZxTime& o) const { return value_ == o.value_; }
   bool operator!=(const ZxTime& o) const { return value_ != o.value_; }
 
-  int typeId() const override { return 33; }
-  void encodeFields() override { putInt(1, value_); }
-  void decodeField() override { getInt(1, value_); }
+  static constexpr int kClassNumber = 33;
+  int typeId() const override { return kClassNumber; }
+  void encodeFields(ZxWriter& out) const override { out.putInt(1, value_); }
+  void decodeField(ZxReader& in) override { in.getInt(1, value_); }
   const char* typeName() const override { return "time"; }
-  void encodeTextFields() override { putTextInt("value", value_); }
-  void decodeTextFields() override { getTextInt("value", value_); }
+  void encodeTextFields(ZxWriter& out) const override { out.putTextInt("value", value_); }
+  void decodeTextFields(ZxTextReader& in) override { in.getTextInt("value", value_); }
 
  private:
   int value_ = 0;

@@ -22,26 +22,26 @@ void ZxWorkId::fromIdText(const ZxString& text) {
     name_.clear();
 }
 
-void ZxWorkId::encodeFields() {
-  putInt(1, id_);
-  putString(2, name_);
-  putInt(3, workId_);
+void ZxWorkId::encodeFields(ZxWriter& out) const {
+  out.putInt(1, id_);
+  out.putString(2, name_);
+  out.putInt(3, workId_);
 }
 
-void ZxWorkId::decodeField() {
-  getInt(1, id_);
-  getString(2, name_);
-  getInt(3, workId_);
+void ZxWorkId::decodeField(ZxReader& in) {
+  in.getInt(1, id_);
+  in.getString(2, name_);
+  in.getInt(3, workId_);
 }
 
-void ZxWorkId::encodeTextFields() {
-  putTextInt("id", id_);
-  putTextString("name", name_);
-  putTextInt("work_id", workId_);
+void ZxWorkId::encodeTextFields(ZxWriter& out) const {
+  out.putTextInt("id", id_);
+  out.putTextString("name", name_);
+  out.putTextInt("work_id", workId_);
 }
 
-void ZxWorkId::decodeTextFields() {
-  getTextInt("id", id_);
-  getTextString("name", name_);
-  getTextInt("work_id", workId_);
+void ZxWorkId::decodeTextFields(ZxTextReader& in) {
+  in.getTextInt("id", id_);
+  in.getTextString("name", name_);
+  in.getTextInt("work_id", workId_);
 }

@@ -7,6 +7,9 @@
 
 #include "model/zx_list.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
 class ZxWorkId : public ZxPack {
@@ -37,10 +40,10 @@ class ZxWorkId : public ZxPack {
   int workId() const { return workId_; }
   void setWorkId(int v) { workId_ = v; }
 
-  void encodeFields() override;
-  void decodeField() override;
-  void encodeTextFields() override;
-  void decodeTextFields() override;
+  void encodeFields(ZxWriter& out) const override;
+  void decodeField(ZxReader& in) override;
+  void encodeTextFields(ZxWriter& out) const override;
+  void decodeTextFields(ZxTextReader& in) override;
 
  private:
   int id_ = -1;

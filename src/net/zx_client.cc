@@ -15,6 +15,7 @@
 #include "os/zx_os_clock.h"
 #include "os/zx_os_user.h"
 #include "serial/zx_coding.h"
+#include "serial/zx_writer.h"
 #include "util/zx_byte_buffer.h"
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
@@ -62,16 +63,16 @@ void decodeReply(const ZxByteBuffer& payload, const ZxAddress& sender, ZxMessage
 // The host a redirect names: the first field of its content, when that is
 // a string. The content is encoded again and its first field read, so any
 // record class whose first field is the host name serves.
-ZxString redirectHost(ZxPack& content) {
+ZxString redirectHost(const ZxPack& content) {
   ZxString host;
-  const int n = content.pack();
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(content.buffer());
+  ZxWriter out;
+  const int n = out.pack(content);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(out.data());
   // Version word, field id, field type, string count, then the string.
   if (n >= 12 && zxcoding::getBE16(p + 6) == ZxPack::kTypeString) {
     const int32_t length = zxcoding::toSigned32(zxcoding::getBE32(p + 8));
     if (length > 0 && length <= n - 12) host.assign(reinterpret_cast<const char*>(p + 12), length);
   }
-  content.releaseBuffer();
   return host;
 }
 
@@ -121,9 +122,9 @@ void ZxClient::stamp(ZxMessage& request) {
   request.setZexaRegion(config_.region());
 }
 
-bool ZxClient::encode(ZxMessage& request) {
+bool ZxClient::encode(ZxMessage& request, ZxWriter& out) {
   stamp(request);
-  if (request.pack() > 0) return true;
+  if (out.pack(request) > 0) return true;
   error_ = ZxErr(ZxConnection::kNoMemory);
   return false;
 }
@@ -143,12 +144,13 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
     copyError(connection.error());
     return false;
   }
-  if (!encode(request)) {
+  ZxWriter out;
+  if (!encode(request, out)) {
     zxclient::logLine(failureLine("ERROR: unable to transmit to ", host, error_));
     return false;
   }
-  const long long sent = connection.send(request.buffer(), static_cast<size_t>(request.used()));
-  request.releaseBuffer();
+  const long long sent = connection.send(out.data(), static_cast<size_t>(out.used()));
+  out.release();
   if (sent <= 0) {
     zxclient::logLine(failureLine("ERROR: unable to transmit to ", host, connection.error()));
     copyError(connection.error());
@@ -272,17 +274,18 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   rejected_ = false;
   ZxConnection connection(ZxString(), port, ZxConnection::kUdp);
   connection.setTimeout(broadcastTimeout_);
-  if (!encode(request)) {
+  ZxWriter out;
+  if (!encode(request, out)) {
     zxclient::logLine(ZxString("ERROR: ").append(error_.message()).append(".\n"));
     return false;
   }
   ZxByteBuffer payload;
   bool answered = false;
   for (int attempt = 0; attempt < kBroadcastAttempts && !answered; ++attempt) {
-    if (connection.send(request.buffer(), static_cast<size_t>(request.used())) <= 0) break;
+    if (connection.send(out.data(), static_cast<size_t>(out.used())) <= 0) break;
     answered = connection.receive(payload);
   }
-  request.releaseBuffer();
+  out.release();
   if (!answered) {
     // The failed send, or the last wait that saw no answer.
     zxclient::logLine(ZxString("ERROR: ").append(connection.error().message()).append(".\n"));
@@ -309,12 +312,12 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
 // ---- one-way sends -----------------------------------------------------------------
 
 bool ZxClient::sendFrameTo(const ZxString& host, int port, ZxMessage& request) {
-  if (!encode(request)) return false;
+  ZxWriter out;
+  if (!encode(request, out)) return false;
   ZxConnection connection(host, port, ZxConnection::kTcp, connectLimit(timeout_));
   connection.setTimeout(timeout_);
-  const bool ok =
-      connection.isActive() && connection.send(request.buffer(), static_cast<size_t>(request.used())) > 0;
-  request.releaseBuffer();
+  const bool ok = connection.isActive() && connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
+  out.release();
   if (!ok) copyError(connection.error());
   return ok;
 }
@@ -326,21 +329,23 @@ bool ZxClient::sendDatagramTo(const ZxString& host, int port, ZxMessage& request
     error_ = ZxErr(ZxConnection::kNoHost);
     return false;
   }
-  if (!encode(request)) return false;
+  ZxWriter out;
+  if (!encode(request, out)) return false;
   ZxConnection connection(host, port, ZxConnection::kUdp);
   connection.setTimeout(timeout_);
-  const bool ok = connection.send(request.buffer(), static_cast<size_t>(request.used())) > 0;
-  request.releaseBuffer();
+  const bool ok = connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
+  out.release();
   if (!ok) copyError(connection.error());
   return ok;
 }
 
 bool ZxClient::sendBroadcast(int port, ZxMessage& request) {
-  if (!encode(request)) return false;
+  ZxWriter out;
+  if (!encode(request, out)) return false;
   ZxConnection connection(ZxString(), port, ZxConnection::kUdp);
   connection.setTimeout(broadcastTimeout_);
-  const bool ok = connection.send(request.buffer(), static_cast<size_t>(request.used())) > 0;
-  request.releaseBuffer();
+  const bool ok = connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
+  out.release();
   if (!ok) copyError(connection.error());
   return ok;
 }
@@ -358,10 +363,11 @@ bool ZxClient::sendToEverySupervisor(ZxMessage& request) {
 }
 
 bool ZxClient::broadcastCollect(int port, ZxMessage& request, ZxBaseList<ZxMessage>& replies) {
-  if (!encode(request)) return false;
+  ZxWriter out;
+  if (!encode(request, out)) return false;
   ZxConnection connection(ZxString(), port, ZxConnection::kUdp);
-  const bool sent = connection.send(request.buffer(), static_cast<size_t>(request.used())) > 0;
-  request.releaseBuffer();
+  const bool sent = connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
+  out.release();
   if (!sent) {
     copyError(connection.error());
     return false;

@@ -38,6 +38,7 @@
 #include "message/zx_message.h"
 #include "model/zx_err.h"
 #include "model/zx_host_name.h"
+#include "serial/zx_writer.h"
 #include "util/zx_base.h"
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
@@ -150,7 +151,7 @@ class ZxClient : public ZxBase {
   bool callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply);
   // Packs the stamped request into its buffer; false (error 14) when
   // memory ran out.
-  bool encode(ZxMessage& request);
+  bool encode(ZxMessage& request, ZxWriter& out);
   void copyError(const ZxErr& error) { error_ = error; }
   void lookUpSender();
 

@@ -7,6 +7,7 @@
 #include "message/zx_message.h"
 #include "model/zx_flags.h"
 #include "os/zx_os_host.h"
+#include "serial/zx_writer.h"
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 
@@ -190,8 +191,9 @@ bool rejectConnection(ZxConnection& connection) {
     connection.receive(request);
     ZxMessage answer(ZxListener::kRejectTag);
     answer.setVersion(ZxListener::kRejectVersion);
-    const int n = answer.pack();
-    answered = n > 0 && connection.send(answer.buffer(), static_cast<size_t>(n)) > 0;
+    ZxWriter out;
+    const int n = out.pack(answer);
+    answered = n > 0 && connection.send(out.data(), static_cast<size_t>(n)) > 0;
   } else if (kind == ZxConnection::kUdp || kind == ZxConnection::kMulticastUdp) {
     // A datagram left waiting would make the socket ready again at once.
     ZxByteBuffer dropped;

@@ -62,6 +62,12 @@ ZxString& ZxString::operator=(ZxString&& other) noexcept {
 void ZxString::takeFrom(ZxString& other) noexcept {
   secure_ = other.secure_;
   if (!other.data_) return;
+  if (other.shared_) {
+    // Bytes in an arena stay with their owner: the new string gets its own
+    // copy (if that fails, it stays empty and the failure is noted).
+    copyIn(other.data_, other.length_, static_cast<long long>(other.length_) + 1);
+    return;
+  }
   if (other.data_ == other.inline_) {
     std::memcpy(inline_, other.inline_, kInlineSize);
     data_ = inline_;
@@ -88,9 +94,15 @@ char* ZxString::allocate(long long size) {
 
 void ZxString::release() {
   if (!data_) return;
-  if (secure_) wipe(data_, size_);
-  if (g_releaseObserver) g_releaseObserver(data_, size_);
-  if (data_ != inline_) delete[] data_;
+  if (shared_) {
+    // The arena's bytes are its owner's to free (a secure string is never
+    // shared, so there is nothing to wipe).
+    shared_ = false;
+  } else {
+    if (secure_) wipe(data_, size_);
+    if (g_releaseObserver) g_releaseObserver(data_, size_);
+    if (data_ != inline_) delete[] data_;
+  }
   data_ = nullptr;
   size_ = 0;
   length_ = 0;
@@ -147,8 +159,10 @@ ZxString& ZxString::assignFittedSlow(const char* bytes, int n) {
 }
 
 ZxString& ZxString::copyIn(const char* bytes, int n, long long newSize) {
-  // The source may lie inside our own buffer: copy before releasing it.
-  if (size_ < n + 1) {
+  // The source may lie inside our own buffer: copy before releasing it. An
+  // assignment to a string whose bytes sit in an arena moves it to a buffer
+  // of its own.
+  if (size_ < n + 1 || shared_) {
     if (newSize < static_cast<long long>(n) + 1 || newSize > INT_MAX) {
       ZxOutOfMemory::note();
       return *this;
@@ -186,6 +200,37 @@ ZxString& ZxString::assign(int value) {
 ZxString& ZxString::assign(float value) {
   clear();
   return appendFloat(value);
+}
+
+bool ZxString::shareFrom(ZxStringArena& arena, const char* bytes, int n) {
+  if (n < kInlineSize || secure_ || !bytes) return false;
+  char* p = arena.copy(bytes, n);
+  if (!p) return false;
+  release();
+  data_ = p;
+  length_ = n;
+  size_ = n + 1;
+  shared_ = true;
+  return true;
+}
+
+bool ZxString::ownBytes() {
+  if (!shared_) return true;
+  char* fresh = allocate(static_cast<long long>(length_) + 1);
+  if (!fresh) return false;
+  std::memcpy(fresh, data_, static_cast<size_t>(length_) + 1);
+  const int keptLength = length_;
+  release();
+  data_ = fresh;
+  length_ = keptLength;
+  size_ = fresh == inline_ ? kInlineSize : keptLength + 1;
+  return true;
+}
+
+void ZxString::setSecure(bool flag) {
+  // A secret must not stay in an arena that is freed without wiping.
+  if (flag) ownBytes();
+  secure_ = flag;
 }
 
 bool ZxString::reserve(int n) {

@@ -23,6 +23,17 @@
 // changes nothing and notes the failure (util/zx_out_of_memory.h), so the
 // operation that wanted the text can tell that it is incomplete.
 //
+// Shared bytes: a decoder may place a string's bytes in a ZxStringArena that
+// the decoded list owns (shareFrom()) instead of a buffer of the string's
+// own; the arena frees them with the list, never string by string. What a
+// caller sees keeps its meaning, because the string takes its bytes into a
+// buffer of its own (copying them out of the arena) whenever they could
+// outlive the list or stop being its alone: a copy or a move of it gets its
+// own buffer, an assignment to it or a growth moves it to its own buffer,
+// setSecure(true) and ownBytes() move it, and the list moves the strings of
+// an item it gives away (take, forget) before letting go. Bytes changed in
+// place (setCharAt, an append that fits after clear()) stay in the arena.
+//
 // Secure strings (setSecure(true)) overwrite every buffer they give up with
 // zero bytes over its full capacity before releasing it.
 #pragma once
@@ -31,6 +42,7 @@
 #include <ostream>
 
 #include "util/zx_base.h"
+#include "util/zx_string_arena.h"
 
 class ZxString : public ZxBase {
   static constexpr int kInlineSize = 16;
@@ -92,7 +104,9 @@ class ZxString : public ZxBase {
   }
   // A new[]-allocated NUL-terminated copy, released by the caller with delete[].
   char* duplicate() const;
-  void setSecure(bool flag) { secure_ = flag; }
+  // Setting the flag on a string whose bytes sit in an arena first moves
+  // them to a buffer of its own, which it will wipe.
+  void setSecure(bool flag);
   bool isSecure() const { return secure_; }
 
   // Appending; each returns the string itself so that calls chain.
@@ -135,6 +149,15 @@ class ZxString : public ZxBase {
   bool operator>=(const ZxString& s) const { return !(*this < s); }
   int compare(const ZxString& s) const;
 
+  // Shared storage (see the header comment). shareFrom() copies n bytes into
+  // `arena` and points the string at them; it declines (false, nothing
+  // changed) for a text that fits the inline buffer, for a secure string
+  // and when the arena cannot grow. ownBytes() moves shared bytes into a
+  // buffer of the string's own (false, still shared, when memory runs out).
+  bool shareFrom(ZxStringArena& arena, const char* bytes, int n);
+  bool ownBytes();
+  bool isShared() const { return shared_; }
+
   // Test hook: when set, called with every buffer the string releases, just
   // before it is released (after the secure wipe).
   using ReleaseObserver = void (*)(const char* buffer, int size);
@@ -155,6 +178,7 @@ class ZxString : public ZxBase {
   int length_ = 0;
   int size_ = 0;
   bool secure_ = false;
+  bool shared_ = false;  // data_ lies in a ZxStringArena the string does not own
   // The inline buffer. While data_ is null its first byte is the always-zero
   // byte that c_str() answers.
   char inline_[kInlineSize] = {};

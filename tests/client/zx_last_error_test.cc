@@ -2,6 +2,7 @@
 // a ZxErr, no content, and contents of other classes, as they arrive from
 // the wire.
 #include "client/zx_last_error.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); 
 
 // The reply as the client sees it: packed by the supervisor, unpacked here.
 void receive(ZxMessage& sent, ZxMessage& reply) {
-  sent.pack();
-  ASSERT_EQ(reply.unpack(sent.buffer(), sent.used()), ZxPack::kOk);
+  zxtest::Packed sentPacked(sent);
+  ASSERT_EQ(reply.unpack(sentPacked.data(), sentPacked.size()), ZxPack::kOk);
 }
 
 TEST(ZxLastError, IsOneProcessWideRecord) {

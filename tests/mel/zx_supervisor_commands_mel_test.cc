@@ -22,6 +22,7 @@
 #include "net/zx_scripted_supervisor.h"
 #include "os/zx_os_user.h"
 #include "plugin/zx_job_hash.h"
+#include "serial/zx_pack_support.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ std::string melQuoted(const std::string& text) {
 template <class R>
 std::string packed(const R& record) {
   R copy(record);
-  copy.pack();
-  return std::string(copy.buffer(), static_cast<size_t>(copy.used()));
+  zxtest::Packed copyPacked(copy);
+  return std::string(copyPacked.data(), static_cast<size_t>(copyPacked.size()));
 }
 
 // ---- replies -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // number and type name, and the log line for the others) and of the
 // supervisor's own records, which keep their binary fields as they came.
 #include "message/zx_class_registry.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -150,16 +151,18 @@ TEST(ZxServerRecord, KeepsItsFieldsAndEncodesThemBack) {
   resources->addObject(10, resource);
   host->addObject(3, resources);
   host->addString(4, "second");
-  ASSERT_GT(host->pack(), 4);
-  const std::string bytes(host->buffer(), host->used());
+  zxtest::Packed hostPacked(*host);
+  ASSERT_GT(hostPacked.size(), 4);
+  const std::string bytes(hostPacked.data(), static_cast<size_t>(hostPacked.size()));
 
   ZxServerRecord back(9, "host");
   ASSERT_EQ(back.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
   EXPECT_EQ(back.fieldCount(), 4);
   ASSERT_NE(back.firstString(), nullptr);
   EXPECT_EQ(*back.firstString(), "render07");
-  ASSERT_GT(back.pack(), 4);
-  EXPECT_EQ(std::string(back.buffer(), back.used()), bytes);
+  zxtest::Packed backPacked(back);
+  ASSERT_GT(backPacked.size(), 4);
+  EXPECT_EQ(std::string(backPacked.data(), backPacked.size()), bytes);
 
   // Decoding again replaces what was kept; copies are deep.
   ASSERT_EQ(back.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
@@ -167,16 +170,19 @@ TEST(ZxServerRecord, KeepsItsFieldsAndEncodesThemBack) {
   ZxServerRecord copy(back);
   back.unpack("\0\0\0\1\0\1\0\3\0\0\0\0", 12);
   EXPECT_EQ(back.fieldCount(), 1);
-  ASSERT_GT(copy.pack(), 4);
-  EXPECT_EQ(std::string(copy.buffer(), copy.used()), bytes);
+  zxtest::Packed copyPacked(copy);
+  ASSERT_GT(copyPacked.size(), 4);
+  EXPECT_EQ(std::string(copyPacked.data(), copyPacked.size()), bytes);
 
   // Characters and flags are kept too; an unknown type code ends the record.
   const unsigned char withScalars[] = {0, 0, 0, 1, 0, 5, 0, 2, 'x', 0, 6, 0, 6, 1, 0, 7, 0, 5, 9, 9, 9, 9};
   ZxServerRecord scalars(43, "report");
   ASSERT_EQ(scalars.unpack(withScalars, sizeof withScalars), ZxPack::kOk);
   EXPECT_EQ(scalars.fieldCount(), 2);
-  ASSERT_EQ(scalars.pack(), 14);
-  EXPECT_EQ(std::string(scalars.buffer(), 14), std::string(reinterpret_cast<const char*>(withScalars), 14));
+  zxtest::Packed scalarsPacked(scalars);
+  ASSERT_EQ(scalarsPacked.size(), 14);
+  EXPECT_EQ(std::string(scalarsPacked.data(), 14),
+            std::string(reinterpret_cast<const char*>(withScalars), 14));
 }
 
 TEST(ZxServerRecord, DamagedInputKeepsWhatCameBeforeIt) {
@@ -186,8 +192,9 @@ TEST(ZxServerRecord, DamagedInputKeepsWhatCameBeforeIt) {
   inner->addInt(1, 3);
   host.addObject(2, inner);
   host.addInt(3, 4);
-  ASSERT_GT(host.pack(), 4);
-  const std::string bytes(host.buffer(), host.used());
+  zxtest::Packed hostPacked(host);
+  ASSERT_GT(hostPacked.size(), 4);
+  const std::string bytes(hostPacked.data(), hostPacked.size());
   // Every truncated prefix decodes without harm and keeps only whole fields.
   for (size_t n = 0; n <= bytes.size(); ++n) {
     ZxServerRecord back(9, "host");
@@ -219,11 +226,12 @@ TEST(ZxServerRecord, NestingIsBoundedByTheDecoder) {
   std::string bytes = std::string("\0\0\0\1", 4) + body;
   ZxServerRecord host(9, "host");
   ASSERT_EQ(host.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
-  ASSERT_GT(host.pack(), 4);
+  zxtest::Packed hostPacked(host);
+  ASSERT_GT(hostPacked.size(), 4);
   // The re-encoded record holds as many levels as were followed.
   int depth = 0;
-  for (size_t i = 4; i + 12 <= static_cast<size_t>(host.used()); i += 12) ++depth;
-  EXPECT_EQ(host.used(), 4 + 12 * depth);
+  for (size_t i = 4; i + 12 <= static_cast<size_t>(hostPacked.size()); i += 12) ++depth;
+  EXPECT_EQ(hostPacked.size(), 4 + 12 * depth);
   EXPECT_EQ(depth, ZxPack::kMaxNesting);
   ZxServerRecord copy(host);  // copying and destroying stay within the bound too
   EXPECT_EQ(copy.fieldCount(), 1);

@@ -2,6 +2,7 @@
 // class registry, the damaged and unknown contents that leave the content
 // null, and the ownership and copy rules.
 #include "message/zx_message.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,8 @@ struct Bytes {
 };
 
 std::string packed(ZxPack& p) {
-  p.pack();
-  return std::string(p.buffer(), p.used());
+  zxtest::Packed pPacked(p);
+  return std::string(pPacked.data(), pPacked.size());
 }
 
 // The fields of a default message up to (and without) the content field.
@@ -125,7 +126,7 @@ TEST(ZxMessage, FieldsAndContentRoundTrip) {
 
   // The text form carries the same fields; its content is read only into
   // an object the message already holds.
-  std::string text = std::string("<pack>\n") + m.toText() + "\n</pack>";
+  std::string text = std::string("<pack>\n") + zxtest::textOf(m).c_str() + "\n</pack>";
   ZxMessage fromText;
   fromText.setContent(new ZxStringList);
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
@@ -235,7 +236,7 @@ TEST(ZxMessage, CorruptedBytesDecodeSafely) {
       bad[i] = static_cast<char>(r);
       ZxMessage back;
       EXPECT_EQ(back.unpack(bad.data(), static_cast<int>(bad.size())), ZxPack::kOk);
-      if (back.content()) back.pack();  // whatever was read encodes again
+      if (back.content()) zxtest::bytesOf(back);  // whatever was read encodes again
     }
   }
 }

@@ -3,6 +3,7 @@
 // good input still decodes to the same values afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,29 +44,61 @@ void forEachKind(F f) {
   f(j, [] { return std::unique_ptr<ZxPack>(new JobIdHash); });
 }
 
+// The drops of one decode lie inside the input's fields (after the version
+// word, within its n bytes) and do not overlap: every byte is read or
+// reported at most once.
+void expectDropsWithin(const zxtest::DropLog& log, size_t n) {
+  std::vector<std::pair<long long, long long>> spans;
+  for (const auto& d : log.drops) spans.emplace_back(d.offset, d.offset + d.bytes);
+  std::sort(spans.begin(), spans.end());
+  long long end = 4;
+  for (const auto& span : spans) {
+    EXPECT_GE(span.first, end) << log.describe();
+    EXPECT_LE(span.second, static_cast<long long>(n)) << log.describe();
+    end = span.second;
+  }
+}
+
 TEST(DamagedInput, MutatedBytesAndTexts) {
   std::mt19937 rng(12345);
   forEachKind([&rng](ZxPack& good, auto make) {
-    good.pack();
-    const std::string bytes(good.buffer(), good.used());
-    const std::string text = std::string("<pack>\n") + good.toText() + "\n</pack>";
+    SCOPED_TRACE(good.typeName());
+    const zxtest::Bytes bytes = zxtest::bytesOf(good);
+    const std::string text = std::string("<pack>\n") + zxtest::textOf(good) + "\n</pack>";
     for (int round = 0; round < 400; ++round) {
-      std::string b = bytes, t = text;
+      zxtest::Bytes b = bytes;
+      std::string t = text;
       int flips = 1 + static_cast<int>(rng() % 4);
       for (int k = 0; k < flips; ++k) {
-        b[4 + rng() % (b.size() - 4)] = static_cast<char>(rng());
+        b[4 + rng() % (b.size() - 4)] = static_cast<unsigned char>(rng());
         t[rng() % t.size()] = static_cast<char>(32 + rng() % 95);
       }
       b.resize(4 + rng() % (b.size() - 3));
-      EXPECT_EQ(make()->unpack(b.data(), static_cast<int>(b.size())) == ZxPack::kTooShort, b.size() < 4);
+      // The version word is never touched, so only its absence of fields
+      // is reported; damage is dropped, not refused.
+      zxtest::DropLog log;
+      EXPECT_EQ(zxtest::unpackPrefix(*make(), b, b.size(), &log),
+                b.size() == 4 ? ZxPack::kNoFields : ZxPack::kOk);
+      expectDropsWithin(log, b.size());
       make()->fromText(t.c_str(), static_cast<int>(t.size()));
     }
-    // Every truncated prefix of the good bytes, then the whole again.
-    for (size_t n = 0; n <= bytes.size(); ++n) make()->unpack(bytes.data(), static_cast<int>(n));
+    // Every truncated prefix of the good bytes: what the decoder reports as
+    // dropped is exactly the field the prefix cuts, from its header on.
+    const std::vector<size_t> ends = zxtest::fieldEnds(bytes);
+    for (size_t n = 4; n <= bytes.size(); ++n) {
+      SCOPED_TRACE(n);
+      zxtest::DropLog log;
+      zxtest::unpackPrefix(*make(), bytes, n, &log);
+      size_t boundary = 4;
+      for (size_t e : ends)
+        if (e <= n) boundary = e;
+      EXPECT_EQ(log.totalBytes(), static_cast<long long>(n - boundary)) << log.describe();
+      EXPECT_EQ(log.drops.size(), n == boundary ? 0u : 1u) << log.describe();
+    }
+    // Then the whole again, to the same bytes.
     auto back = make();
-    ASSERT_EQ(back->unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
-    back->pack();
-    EXPECT_EQ(std::string(back->buffer(), back->used()).size(), bytes.size()) << good.typeName();
+    ASSERT_EQ(zxtest::unpackPrefix(*back, bytes, bytes.size()), ZxPack::kOk);
+    EXPECT_EQ(zxtest::bytesOf(*back), bytes);
   });
 }
 

@@ -2,6 +2,7 @@
 // its named values, placeholder expansion and the resolver, copies, and the
 // encoded forms of the error record.
 #include "model/zx_err.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -238,14 +239,15 @@ TEST(ZxErr, BinaryAndTextRoundTrip) {
   e.setValue("ERROR", "refused & gone");
   e.setValue("VERSION", "");
   ZxErr fromBinary;
-  ASSERT_GT(e.pack(), 4);
-  ASSERT_EQ(fromBinary.unpack(e.buffer(), e.used()), ZxPack::kOk);
+  zxtest::Packed ePacked(e);
+  ASSERT_GT(ePacked.size(), 4);
+  ASSERT_EQ(fromBinary.unpack(ePacked.data(), ePacked.size()), ZxPack::kOk);
   EXPECT_EQ(fromBinary.code(), 37);
   EXPECT_EQ(str(fromBinary.message()), "unable to connect to host: refused & gone");
   EXPECT_EQ(fromBinary.values().count(), 2);
 
   // The text form wraps as a stored file does.
-  std::string text = std::string("<pack>\n") + e.toText() + "\n</pack>";
+  std::string text = std::string("<pack>\n") + zxtest::textOf(e).c_str() + "\n</pack>";
   ZxErr fromText;
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   EXPECT_EQ(fromText.code(), 37);
@@ -259,14 +261,15 @@ TEST(ZxErr, EncodedLayout) {
   // Version word, the code, then the values as a nested macro (class 98)
   // holding a nested string hash (class 56) with its count 0.
   ZxErr e(2);
-  ASSERT_EQ(e.pack(), 4 + 8 + 12 + 12 + 8);
+  zxtest::Packed ePacked(e);
+  ASSERT_EQ(ePacked.size(), 4 + 8 + 12 + 12 + 8);
   const unsigned char expected[] = {0, 0, 0, 1,                            // version
                                     0, 1, 0, 1, 0, 0, 0, 2,                // number 2
                                     0, 2, 0, 4, 0, 0, 0, 98, 0, 0, 0, 20,  // values: macro, 20 bytes
                                     0, 1, 0, 4, 0, 0, 0, 56, 0, 0, 0, 8,   // value: string hash, 8 bytes
                                     0, 1, 0, 1, 0, 0, 0, 0};               // count 0
-  ASSERT_EQ(e.used(), static_cast<int>(sizeof expected));
-  EXPECT_EQ(std::string(e.buffer(), e.used()),
+  ASSERT_EQ(ePacked.size(), static_cast<int>(sizeof expected));
+  EXPECT_EQ(std::string(ePacked.data(), ePacked.size()),
             std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/zx_job.h"
+#include "serial/zx_writer.h"
 
 namespace zxtest {
 
@@ -161,22 +162,23 @@ inline void fillJob(ZxJob& j, int levels, int seed = 0) {
 }
 
 template <class T>
-std::string fieldImage(T& v) {
+std::string fieldImage(const T& v) {
   if constexpr (std::is_same_v<T, int>) {
     return std::to_string(v);
   } else if constexpr (std::is_same_v<T, ZxString>) {
     return std::string(v.c_str(), static_cast<size_t>(v.length()));
   } else {
-    T copy(v);  // the binary form, encoded from a copy
-    int n = copy.pack();
-    return std::string(copy.buffer(), static_cast<size_t>(n));
+    ZxWriter out;  // the binary form
+    int n = out.pack(v);
+    return std::string(out.data(), static_cast<size_t>(n));
   }
 }
 
 // (element name, image) for every field of the job, in encoding order.
 inline std::vector<std::pair<std::string, std::string>> fieldImages(ZxJob& job) {
   std::vector<std::pair<std::string, std::string>> out;
-  job.forEachField([&](int, const char* name, auto& value) { out.emplace_back(name, fieldImage(value)); });
+  job.forEachField(
+      [&](int, const char* name, const auto& value) { out.emplace_back(name, fieldImage(value)); });
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "model/zx_address.h"
 #include "model/zx_job_id.h"
 #include "model/zx_time.h"
+#include "serial/zx_pack_support.h"
 
 namespace {
 
@@ -55,20 +56,21 @@ TEST(ZxJobId, FromIdText) {
 
 TEST(ZxJobId, EncodedForms) {
   ZxJobId j(5, -2);
-  j.pack();
+  zxtest::Packed jPacked(j);
   const unsigned char expected[] = {0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 5, 0, 2, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE};
-  ASSERT_EQ(j.used(), static_cast<int>(sizeof expected));
-  EXPECT_EQ(std::string(j.buffer(), j.used()),
+  ASSERT_EQ(jPacked.size(), static_cast<int>(sizeof expected));
+  EXPECT_EQ(std::string(jPacked.data(), jPacked.size()),
             std::string(reinterpret_cast<const char*>(expected), sizeof expected));
   EXPECT_STREQ(
-      j.toText(),
+      zxtest::textOf(j).c_str(),
       "<version>1</version>\n<object type = 'job_id'>\n\t<id>5</id>\n\t<sub_id>-2</sub_id>\n</object>");
   ZxTime t(86400);
-  EXPECT_STREQ(t.toText(), "<version>1</version>\n<object type = 'time'>\n\t<value>86400</value>\n</object>");
+  EXPECT_STREQ(zxtest::textOf(t).c_str(),
+               "<version>1</version>\n<object type = 'time'>\n\t<value>86400</value>\n</object>");
   ZxAddress a(ZxString("10.0.0.7"));
-  a.pack();
+  zxtest::Packed aPacked(a);
   ZxAddress b;
-  ASSERT_EQ(b.unpack(a.buffer(), a.used()), ZxPack::kOk);
+  ASSERT_EQ(b.unpack(aPacked.data(), aPacked.size()), ZxPack::kOk);
   EXPECT_EQ(b.number(), 167772167u);
   EXPECT_EQ(ZxTime().typeId(), 33);
   EXPECT_EQ(ZxAddress().typeId(), 13);

@@ -3,6 +3,7 @@
 // a default job, tolerant decoding of foreign, damaged, truncated and
 // deeply nested input, and the job file form.
 #include "model/zx_job.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -428,9 +429,10 @@ TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
     j->agenda().append(new ZxWork);
     genuine.append(j);
   }
-  ASSERT_GT(genuine.pack(), 0);
+  zxtest::Packed genuinePacked(genuine);
+  ASSERT_GT(genuinePacked.size(), 0);
   ZxJobList back;
-  ASSERT_EQ(back.unpack(genuine.buffer(), genuine.used()), ZxPack::kOk);
+  ASSERT_EQ(back.unpack(genuinePacked.data(), genuinePacked.size()), ZxPack::kOk);
   ASSERT_EQ(back.count(), 2000);
   EXPECT_EQ(back.get(1999)->id(), 1999);
   EXPECT_EQ(back.get(1999)->children().count(), 1);

@@ -7,15 +7,13 @@
 
 #include "model/zx_job_id_list.h"
 #include "model/zx_string_list.h"
+#include "serial/zx_pack_support.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const ZxPack& p) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p.buffer());
-  return Bytes(b, b + p.used());
-}
+using zxtest::bytesOf;
 
 std::vector<std::string> itemsOf(const ZxStringList& l) {
   std::vector<std::string> out;
@@ -27,13 +25,13 @@ std::string wrapped(const char* text) { return std::string("<pack>\n") + text + 
 
 TEST(ZxList, GoldenBytes) {
   ZxStringList empty;
-  empty.pack();
+  zxtest::Packed emptyPacked(empty);
   EXPECT_EQ(bytesOf(empty), (Bytes{0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0}));
 
   ZxStringList strings;
   strings.add("a");
   strings.add("bc");
-  strings.pack();
+  zxtest::Packed stringsPacked(strings);
   EXPECT_EQ(bytesOf(strings), (Bytes{0, 0, 0, 1, 0,   1, 0,  1, 0, 0, 0, 2, 0, 10,  0,  3,
                                      0, 0, 0, 1, 'a', 0, 10, 0, 3, 0, 0, 0, 2, 'b', 'c'}));
   EXPECT_EQ(strings.typeId(), 55);
@@ -41,7 +39,7 @@ TEST(ZxList, GoldenBytes) {
 
   ZxJobIdList ids;
   ids.append(new ZxJobId(12, 3));
-  ids.pack();
+  zxtest::Packed idsPacked(ids);
   EXPECT_EQ(bytesOf(ids), (Bytes{0, 0,  0, 1, 0, 1, 0, 1,  0, 0, 0, 1,   // count 1
                                  0, 10, 0, 4, 0, 0, 0, 19, 0, 0, 0, 16,  // job_id, 16 bytes
                                  0, 1,  0, 1, 0, 0, 0, 12, 0, 2, 0, 1,  0, 0, 0, 3}));
@@ -50,12 +48,12 @@ TEST(ZxList, GoldenBytes) {
 TEST(ZxList, RoundTripsKeepOrder) {
   ZxStringList strings;
   for (const char* s : {"first", "", "third & <last>"}) strings.add(s);
-  strings.pack();
+  zxtest::Packed stringsPacked(strings);
   ZxStringList back;
-  ASSERT_EQ(back.unpack(strings.buffer(), strings.used()), ZxPack::kOk);
+  ASSERT_EQ(back.unpack(stringsPacked.data(), stringsPacked.size()), ZxPack::kOk);
   EXPECT_EQ(itemsOf(back), (std::vector<std::string>{"first", "", "third & <last>"}));
 
-  std::string text = wrapped(strings.toText());
+  std::string text = wrapped(zxtest::textOf(strings).c_str());
   ZxStringList fromText;
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   EXPECT_EQ(itemsOf(fromText), itemsOf(back));
@@ -64,11 +62,11 @@ TEST(ZxList, RoundTripsKeepOrder) {
   ids.append(new ZxJobId(1));
   ids.append(new ZxJobId(2, 0));
   ids.append(new ZxJobId(3, -2));
-  ids.pack();
+  zxtest::Packed idsPacked(ids);
   ZxJobIdList idsBack;
-  ASSERT_EQ(idsBack.unpack(ids.buffer(), ids.used()), ZxPack::kOk);
+  ASSERT_EQ(idsBack.unpack(idsPacked.data(), idsPacked.size()), ZxPack::kOk);
   ASSERT_EQ(idsBack.count(), 3);
-  text = wrapped(ids.toText());
+  text = wrapped(zxtest::textOf(ids).c_str());
   ZxJobIdList idsText;
   ASSERT_EQ(idsText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   ASSERT_EQ(idsText.count(), 3);
@@ -83,11 +81,11 @@ TEST(ZxList, TextLayout) {
   strings.add("x");
   strings.add("y");
   EXPECT_STREQ(
-      strings.toText(),
+      zxtest::textOf(strings).c_str(),
       "<version>1</version>\n<object type = 'string_list'>\n\t<item>x</item>\n\t<item>y</item>\n</object>");
   ZxJobIdList ids;
   ids.append(new ZxJobId(4));
-  EXPECT_STREQ(ids.toText(),
+  EXPECT_STREQ(zxtest::textOf(ids).c_str(),
                "<version>1</version>\n<object type = 'job_id_list'>\n\t<item>\n\t\t<object type = 'job_id'>\n"
                "\t\t\t<id>4</id>\n\t\t\t<sub_id>-1</sub_id>\n\t\t</object>\n\t</item>\n</object>");
 }
@@ -140,7 +138,8 @@ TEST(ZxList, StringsOfEveryShortLengthPackExactly) {
     l.add(ZxString(text.c_str(), n));
     text += static_cast<char>('a' + n % 26);
   }
-  ASSERT_GT(l.pack(), 0);
+  zxtest::Packed lPacked(l);
+  ASSERT_GT(lPacked.size(), 0);
   Bytes expected = {0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 41};
   for (int n = 0; n <= 40; ++n) {
     expected.insert(expected.end(), {0, 10, 0, 3, 0, 0, 0, static_cast<unsigned char>(n)});
@@ -148,7 +147,7 @@ TEST(ZxList, StringsOfEveryShortLengthPackExactly) {
   }
   EXPECT_EQ(bytesOf(l), expected);
   ZxStringList back;
-  ASSERT_EQ(back.unpack(l.buffer(), l.used()), ZxPack::kOk);
+  ASSERT_EQ(back.unpack(lPacked.data(), lPacked.size()), ZxPack::kOk);
   EXPECT_EQ(itemsOf(back), itemsOf(l));
 }
 
@@ -160,10 +159,11 @@ TEST(ZxList, DecodedAndCopiedItemsLiveAndDieWithTheirList) {
   for (int i = 0; i < 3000; ++i)
     source.add(i % 3 == 0 ? ZxString("a text longer than the inline buffer ").appendInt(i)
                           : ZxString("s").appendInt(i));
-  ASSERT_GT(source.pack(), 0);
+  zxtest::Packed sourcePacked(source);
+  ASSERT_GT(sourcePacked.size(), 0);
   ZxStringList decoded;
   decoded.add("appended before");
-  ASSERT_EQ(decoded.unpack(source.buffer(), source.used()), ZxPack::kOk);
+  ASSERT_EQ(decoded.unpack(sourcePacked.data(), sourcePacked.size()), ZxPack::kOk);
   decoded.add("appended after");
   ASSERT_EQ(decoded.count(), 3002);
   EXPECT_EQ(std::string(decoded.get(1)->c_str()), "a text longer than the inline buffer 0");
@@ -184,15 +184,16 @@ TEST(ZxList, DecodedAndCopiedItemsLiveAndDieWithTheirList) {
   assigned.clear();
   EXPECT_EQ(assigned.count(), 0);
   // A cleared list takes new items again.
-  ASSERT_EQ(assigned.unpack(source.buffer(), source.used()), ZxPack::kOk);
+  ASSERT_EQ(assigned.unpack(sourcePacked.data(), sourcePacked.size()), ZxPack::kOk);
   EXPECT_EQ(itemsOf(assigned), itemsOf(source));
 
   // Records decode into blocks the same way.
   ZxJobIdList ids;
   for (int i = 0; i < 100; ++i) ids.append(new ZxJobId(i, i % 3));
-  ASSERT_GT(ids.pack(), 0);
+  zxtest::Packed idsPacked(ids);
+  ASSERT_GT(idsPacked.size(), 0);
   ZxJobIdList idsBack;
-  ASSERT_EQ(idsBack.unpack(ids.buffer(), ids.used()), ZxPack::kOk);
+  ASSERT_EQ(idsBack.unpack(idsPacked.data(), idsPacked.size()), ZxPack::kOk);
   ZxJobIdList idsCopy(idsBack);
   ASSERT_EQ(idsCopy.count(), 100);
   EXPECT_EQ(idsCopy.get(99)->id(), 99);

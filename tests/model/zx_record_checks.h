@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "serial/zx_pack.h"
+#include "serial/zx_writer.h"
 
 namespace zxtest {
 
-inline std::string packed(ZxPack& record) {
-  int n = record.pack();
-  return std::string(record.buffer(), static_cast<size_t>(n));
+inline std::string packed(const ZxPack& record) {
+  ZxWriter out;
+  int n = out.pack(record);
+  return std::string(out.data(), static_cast<size_t>(n));
 }
 
-inline std::string text(ZxPack& record) { return std::string(record.toText()); }
+inline std::string text(const ZxPack& record) {
+  ZxWriter out;
+  return std::string(out.toText(record));
+}
 
 // The text file form: the stored text wrapped in one root element.
 inline int readText(ZxPack& record, const std::string& stored) {
@@ -37,7 +42,7 @@ void expectBinaryRoundTrip(T& record, T& fresh) {
 template <class T>
 void expectTextRoundTrip(T& record, T& fresh) {
   std::string stored = text(record);
-  ASSERT_EQ(readText(fresh, stored), ZxPack::kOk) << stored;
+  ASSERT_EQ(readText(fresh, stored), ZxPack::kTextOk) << stored;
   EXPECT_EQ(text(fresh), stored);
 }
 

@@ -16,6 +16,7 @@
 #include "model/zx_host_name.h"
 #include "model/zx_query.h"
 #include "model/zx_work_id.h"
+#include "serial/zx_pack_support.h"
 #include "zx_record_checks.h"
 
 namespace {
@@ -155,7 +156,9 @@ TEST(Query, FieldListIsWrittenFirst) {
   std::string bytes = zxtest::packed(q);
   // Version word, then the header of field 2 (an object of class 23).
   EXPECT_EQ(hex(bytes.substr(0, 12)), "00 00 00 01 00 02 00 04 00 00 00 17");
-  EXPECT_EQ(std::string(q.toText()).find("field_list") < std::string(q.toText()).find("filter_list"), true);
+  EXPECT_EQ(std::string(zxtest::textOf(q).c_str()).find("field_list") <
+                std::string(zxtest::textOf(q).c_str()).find("filter_list"),
+            true);
 
   ZxQuery bin;
   zxtest::expectBinaryRoundTrip(q, bin);

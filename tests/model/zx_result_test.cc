@@ -7,6 +7,7 @@
 
 #include "model/zx_fault.h"
 #include "model/zx_result.h"
+#include "serial/zx_pack_support.h"
 #include "zx_record_checks.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST(Result, EmptyAfterConstructionAndFieldOrder) {
   EXPECT_EQ(r.callbackIdList().count(), 0);
   EXPECT_EQ(r.error().code(), 0);
   EXPECT_EQ(zxtest::fieldIds(zxtest::packed(r)), (std::vector<int>{3, 1, 2, 4, 5, 6}));
-  std::string text = r.toText();
+  std::string text = zxtest::textOf(r).c_str();
   EXPECT_LT(text.find("fault_list"), text.find("job_id_list"));
   EXPECT_LT(text.find("error"), text.find("hostname_list"));
 }

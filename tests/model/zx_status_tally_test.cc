@@ -1,6 +1,7 @@
 // Tests of ZxStatusTally: counting by status, the totals, the compact text
 // in both directions, and its binary form with field ids from 0.
 #include "model/zx_status_tally.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(ZxStatusTally, BinaryFormUsesIdsFromZero) {
 
   ZxStatusTally fromText;
   zxtest::expectTextRoundTrip(t, fromText);
-  EXPECT_NE(std::string(t.toText()).find("<running>7</running>"), std::string::npos);
+  EXPECT_NE(std::string(zxtest::textOf(t).c_str()).find("<running>7</running>"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of ZxStatus: construction from codes and names, the class tests
 // (active, done, assigned), name matching and name output.
 #include "model/zx_status.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,14 @@ TEST(ZxStatusEncoding, BinaryGoldenBytesAndPrefixes) {
   ZxStatus running(336);
   EXPECT_EQ(running.typeId(), 2);
   EXPECT_STREQ(running.typeName(), "status");
-  ASSERT_EQ(running.pack(), 12);
-  EXPECT_EQ(bytesOf(running.buffer(), running.used()), expected);
+  zxtest::Packed runningPacked(running);
+  ASSERT_EQ(runningPacked.size(), 12);
+  EXPECT_EQ(bytesOf(runningPacked.data(), runningPacked.size()), expected);
 
   ZxStatus negative(-1);
-  negative.pack();
-  EXPECT_EQ(bytesOf(negative.buffer(), negative.used()), std::string("\0\0\0\1\0\1\0\1\xFF\xFF\xFF\xFF", 12));
+  zxtest::Packed negativePacked(negative);
+  EXPECT_EQ(bytesOf(negativePacked.data(), negativePacked.size()),
+            std::string("\0\0\0\1\0\1\0\1\xFF\xFF\xFF\xFF", 12));
 
   ZxStatus back(16);
   EXPECT_EQ(back.unpack(golden, sizeof golden), 0);
@@ -143,10 +146,10 @@ TEST(ZxStatusEncoding, BinaryGoldenBytesAndPrefixes) {
 
 TEST(ZxStatusEncoding, TextForm) {
   ZxStatus waiting(323);
-  EXPECT_STREQ(waiting.toText(),
+  EXPECT_STREQ(zxtest::textOf(waiting).c_str(),
                "<version>1</version>\n<object type = 'status'>\n\t<value>323</value>\n</object>");
 
-  std::string wrapped = std::string("<pack>\n") + waiting.toText() + "\n</pack>";
+  std::string wrapped = std::string("<pack>\n") + zxtest::textOf(waiting).c_str() + "\n</pack>";
   ZxStatus back;
   EXPECT_EQ(back.fromText(wrapped.c_str(), static_cast<int>(wrapped.size())), 0);
   EXPECT_EQ(back.code(), 323);

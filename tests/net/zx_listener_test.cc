@@ -3,6 +3,7 @@
 // retry with its log line, the "too many connections" answer, the entry
 // limit and closing.
 #include "net/zx_listener.h"
+#include "serial/zx_pack_support.h"
 
 #include <fcntl.h>
 
@@ -144,8 +145,9 @@ TEST(Listener, AFullServerAnswersTooManyConnections) {
   ASSERT_TRUE(l.open(i));
   ZxConnection client("127.0.0.1", l.entry(i).boundPort, ZxConnection::kTcp, 3000);
   ZxMessage request(200);
-  const int n = request.pack();
-  ASSERT_GT(client.send(request.buffer(), static_cast<size_t>(n)), 0);
+  zxtest::Packed requestPacked(request);
+  const int n = requestPacked.size();
+  ASSERT_GT(client.send(requestPacked.data(), static_cast<size_t>(n)), 0);
   ASSERT_EQ(l.wait(0), i);
   EXPECT_TRUE(l.reject(i));
   EXPECT_EQ(l.error().code(), 1051);

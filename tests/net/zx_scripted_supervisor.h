@@ -26,6 +26,8 @@
 #include "net/zx_connection.h"
 #include "net/zx_listener.h"
 #include "net/zx_net_peer.h"
+#include "serial/zx_pack_support.h"
+#include "serial/zx_writer.h"
 
 namespace zxtest {
 
@@ -48,7 +50,8 @@ inline Answer reply(int tag, ZxPack* content = nullptr, int version = ZxMessage:
   if (contentType != -1) message.setContentType(contentType);
   Answer a;
   a.kind = Answer::kReply;
-  if (message.pack() > 0) a.payload.assign(message.buffer(), static_cast<size_t>(message.used()));
+  ZxWriter out;
+  if (out.pack(message) > 0) a.payload.assign(out.data(), static_cast<size_t>(out.used()));
   return a;
 }
 

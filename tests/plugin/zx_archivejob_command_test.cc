@@ -18,6 +18,7 @@
 #include "plugin/zx_job_commands.h"
 #include "plugin/zx_job_hash.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_pack_support.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ std::string tempPath(const char* tag) {
 }
 
 std::string packed(ZxJob& job) {
-  job.pack();
-  return std::string(job.buffer(), static_cast<size_t>(job.used()));
+  zxtest::Packed jobPacked(job);
+  return std::string(jobPacked.data(), static_cast<size_t>(jobPacked.size()));
 }
 
 TEST(ArchivejobCommand, WritesTheJobInBinaryFormAndAnswersItsHash) {

@@ -2,6 +2,7 @@
 // time-limit callback, package and data, the writers' keys and shapes, and
 // large or deeply nested input.
 #include "plugin/zx_job_hash.h"
+#include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
@@ -416,9 +417,10 @@ TEST(JobHash, ModifyRequestCarriesTheJobAndTheChangedFields) {
   EXPECT_EQ(str(r->fields().get(1)->name()), "name");
   EXPECT_EQ(r->fields().get(0)->sign(), 0);
   // The request travels: it reads back through its binary form.
-  ASSERT_GT(r->pack(), 0);
+  zxtest::Packed request(*r);
+  ASSERT_GT(request.size(), 0);
   ZxModifyCommand back;
-  ASSERT_EQ(back.unpack(r->buffer(), r->used()), 0);
+  ASSERT_EQ(back.unpack(request.data(), request.size()), 0);
   EXPECT_EQ(back.job().priority(), 10);
   ASSERT_EQ(back.fields().count(), 2);
   EXPECT_EQ(str(back.fields().get(1)->name()), "name");

@@ -1,10 +1,16 @@
 // Small packable records shared by the encoding tests.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "serial/zx_decode_reporter.h"
 #include "serial/zx_pack.h"
+#include "serial/zx_reader.h"
+#include "serial/zx_text_reader.h"
+#include "serial/zx_writer.h"
 
 namespace zxtest {
 
@@ -18,29 +24,29 @@ class Sample : public ZxPack {
 
   int typeId() const override { return 1000; }
   const char* typeName() const override { return "sample"; }
-  void encodeFields() override {
-    putInt(1, number);
-    putChar(2, letter);
-    putString(3, name);
-    putBool(4, flag);
+  void encodeFields(ZxWriter& out) const override {
+    out.putInt(1, number);
+    out.putChar(2, letter);
+    out.putString(3, name);
+    out.putBool(4, flag);
   }
-  void decodeField() override {
-    getInt(1, number);
-    getChar(2, letter);
-    getString(3, name);
-    getBool(4, flag);
+  void decodeField(ZxReader& in) override {
+    in.getInt(1, number);
+    in.getChar(2, letter);
+    in.getString(3, name);
+    in.getBool(4, flag);
   }
-  void encodeTextFields() override {
-    putTextInt("number", number);
-    putTextChar("letter", letter);
-    putTextString("name", name);
-    putTextBool("flag", flag);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextInt("number", number);
+    out.putTextChar("letter", letter);
+    out.putTextString("name", name);
+    out.putTextBool("flag", flag);
   }
-  void decodeTextFields() override {
-    getTextInt("number", number);
-    getTextChar("letter", letter);
-    getTextString("name", name);
-    getTextBool("flag", flag);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextInt("number", number);
+    in.getTextChar("letter", letter);
+    in.getTextString("name", name);
+    in.getTextBool("flag", flag);
   }
 };
 
@@ -53,25 +59,25 @@ class Outer : public ZxPack {
 
   int typeId() const override { return 1001; }
   const char* typeName() const override { return "outer"; }
-  void encodeFields() override {
-    putInt(1, head);
-    putObject(2, inner);
-    putString(3, tail);
+  void encodeFields(ZxWriter& out) const override {
+    out.putInt(1, head);
+    out.putObject(2, inner);
+    out.putString(3, tail);
   }
-  void decodeField() override {
-    getInt(1, head);
-    getObject(2, inner);
-    getString(3, tail);
+  void decodeField(ZxReader& in) override {
+    in.getInt(1, head);
+    in.getObject(2, inner);
+    in.getString(3, tail);
   }
-  void encodeTextFields() override {
-    putTextInt("head", head);
-    putTextObject("inner", inner);
-    putTextString("tail", tail);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextInt("head", head);
+    out.putTextObject("inner", inner);
+    out.putTextString("tail", tail);
   }
-  void decodeTextFields() override {
-    getTextInt("head", head);
-    getTextObject("inner", inner);
-    getTextString("tail", tail);
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextInt("head", head);
+    in.getTextObject("inner", inner);
+    in.getTextString("tail", tail);
   }
 };
 
@@ -95,39 +101,127 @@ class Node : public ZxPack {
 
   int typeId() const override { return 1002; }
   const char* typeName() const override { return "node"; }
-  void encodeFields() override {
-    putInt(1, value);
-    if (child) putObject(2, *child);
-    putInt(3, after);
+  void encodeFields(ZxWriter& out) const override {
+    out.putInt(1, value);
+    if (child) out.putObject(2, *child);
+    out.putInt(3, after);
   }
-  void decodeField() override {
-    getInt(1, value);
-    if (fieldId() == 2 && fieldType() == kTypeObject) {
+  void decodeField(ZxReader& in) override {
+    in.getInt(1, value);
+    if (in.fieldId() == 2 && in.fieldType() == kTypeObject) {
       if (!child) child = new Node;
-      getObject(2, *child);
+      in.getObject(2, *child);
     }
-    getInt(3, after);
+    in.getInt(3, after);
   }
-  void encodeTextFields() override {
-    putTextInt("value", value);
-    if (child) putTextObject("child", *child);
-    putTextInt("after", after);
+  void encodeTextFields(ZxWriter& out) const override {
+    out.putTextInt("value", value);
+    if (child) out.putTextObject("child", *child);
+    out.putTextInt("after", after);
   }
-  void decodeTextFields() override {
-    getTextInt("value", value);
-    if (textNode() && hasTextName("child")) {
+  void decodeTextFields(ZxTextReader& in) override {
+    in.getTextInt("value", value);
+    if (in.hasTextName("child")) {
       if (!child) child = new Node;
-      getTextObject("child", *child);
+      in.getTextObject("child", *child);
     }
-    getTextInt("after", after);
+    in.getTextInt("after", after);
   }
 };
 
 using Bytes = std::vector<unsigned char>;
 
+// Keeps every drop that decoding reports.
+class DropLog : public ZxDecodeReporter {
+ public:
+  struct Drop {
+    long long offset;
+    int bytes;
+    std::string why;
+  };
+  std::vector<Drop> drops;
+
+  void dropped(long long offset, int bytes, const char* why) override {
+    drops.push_back({offset, bytes, why});
+  }
+  long long totalBytes() const {
+    long long n = 0;
+    for (const Drop& d : drops) n += d.bytes;
+    return n;
+  }
+  // "why@offset+bytes" for each drop, ";"-joined, for tables of cases.
+  std::string brief() const {
+    std::string out;
+    for (const Drop& d : drops) {
+      if (!out.empty()) out += ";";
+      out += d.why + "@" + std::to_string(d.offset) + "+" + std::to_string(d.bytes);
+    }
+    return out;
+  }
+  // "offset+bytes why" for each drop, for messages.
+  std::string describe() const {
+    std::string out;
+    for (const Drop& d : drops)
+      out += std::to_string(d.offset) + "+" + std::to_string(d.bytes) + " " + d.why + "; ";
+    return out;
+  }
+};
+
+// Unpacks the first n bytes of `bytes` from a heap copy of exactly n bytes
+// (so that a read past them is caught), reporting drops to `log`.
+inline int unpackPrefix(ZxPack& target, const Bytes& bytes, size_t n, ZxDecodeReporter* log = nullptr) {
+  std::unique_ptr<unsigned char[]> copy(new unsigned char[n > 0 ? n : 1]);
+  if (n > 0) std::memcpy(copy.get(), bytes.data(), n);
+  return target.unpack(copy.get(), static_cast<int>(n), log);
+}
+
+// The end offsets of the top-level fields of a binary form (the version
+// word's end first), each payload stepped over by its type code.
+inline std::vector<size_t> fieldEnds(const Bytes& b) {
+  auto be32 = [&](size_t at) {
+    return static_cast<size_t>(b[at]) << 24 | static_cast<size_t>(b[at + 1]) << 16 |
+           static_cast<size_t>(b[at + 2]) << 8 | static_cast<size_t>(b[at + 3]);
+  };
+  std::vector<size_t> ends{4};
+  size_t pos = 4;
+  while (pos + 4 <= b.size()) {
+    const unsigned type = static_cast<unsigned>(b[pos + 2]) << 8 | b[pos + 3];
+    pos += 4;
+    if (type == ZxPack::kTypeInt)
+      pos += 4;
+    else if (type == ZxPack::kTypeString)
+      pos += 4 + be32(pos);
+    else if (type == ZxPack::kTypeObject)
+      pos += 8 + be32(pos + 4);
+    else
+      pos += 1;  // char, flag
+    ends.push_back(pos);
+  }
+  return ends;
+}
+
+// The binary form of `p`.
 inline Bytes bytesOf(const ZxPack& p) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p.buffer());
-  return Bytes(b, b + p.used());
+  ZxWriter out;
+  const int n = out.pack(p);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(out.data());
+  return Bytes(b, b + n);
+}
+
+// A record's binary form, packed on construction, for tests that read the
+// bytes and their count.
+struct Packed {
+  ZxWriter out;
+  int n;
+  explicit Packed(const ZxPack& p) : n(out.pack(p)) {}
+  const char* data() const { return out.data(); }
+  int size() const { return n; }
+};
+
+// The text form of `p`.
+inline std::string textOf(const ZxPack& p) {
+  ZxWriter out;
+  return std::string(out.toText(p));
 }
 
 // Bytes from a list of numbers 0..255, for golden data written by hand.

@@ -16,7 +16,7 @@ using namespace zxtest;
 namespace {
 
 int readBack(ZxPack& target, ZxPack& source) {
-  std::string text = wrapped(source.toText());
+  std::string text = wrapped(textOf(source).c_str());
   return target.fromText(text.c_str(), static_cast<int>(text.size()));
 }
 
@@ -42,10 +42,11 @@ TEST(PackText, ExactLayout) {
       "\t</inner>\n"
       "\t<tail>t</tail>\n"
       "</object>";
-  EXPECT_STREQ(o.toText(), expected);
-  EXPECT_EQ(o.used(), static_cast<int>(std::string(expected).size()));
+  ZxWriter out;
+  EXPECT_STREQ(out.toText(o), expected);
+  EXPECT_EQ(out.used(), static_cast<int>(std::string(expected).size()));
   Outer back;
-  ASSERT_EQ(readBack(back, o), ZxPack::kOk);
+  ASSERT_EQ(readBack(back, o), ZxPack::kTextOk);
   EXPECT_EQ(back.head, -3);
   EXPECT_EQ(back.inner.number, 7);
   EXPECT_EQ(back.inner.letter, 'A');
@@ -64,14 +65,14 @@ TEST(PackText, StringsAndCharactersRoundTrip) {
     Sample in, out;
     in.name = s;
     out.name = "preset";
-    ASSERT_EQ(readBack(out, in), ZxPack::kOk) << s;
+    ASSERT_EQ(readBack(out, in), ZxPack::kTextOk) << s;
     EXPECT_EQ(std::string(out.name.c_str()), std::string(s)) << s;
   }
   const char letters[] = {'a', '0', '9', ' ', '<', '&', '\x01', '\x7F', '\x80', '\xFF'};
   for (char c : letters) {
     Sample in, out;
     in.letter = c;
-    ASSERT_EQ(readBack(out, in), ZxPack::kOk);
+    ASSERT_EQ(readBack(out, in), ZxPack::kTextOk);
     EXPECT_EQ(out.letter, c) << static_cast<int>(c);
   }
 }
@@ -86,7 +87,7 @@ TEST(PackText, FromTextResults) {
       {"<pack><version>1</version><object type = 'sample'><number>5</number></object></pack>", 0, 5},
       {"<pack><version>1</version></pack>", 0, 42},  // no object: unchanged
       {"<pack><object type = 'sample'><number>5</number></object></pack>", ZxPack::kNoVersion, 42},
-      {"<pack><version>2</version><object><number>5</number></object></pack>", ZxPack::kBadVersion, 42},
+      {"<pack><version>2</version><object><number>5</number></object></pack>", ZxPack::kTextBadVersion, 42},
       {"<pack><version>1</version><object><number>5</number></pack>", ZxPack::kNotWellFormed, 42},
       {"<pack><version>1</version><object><name>a<b</name></object></pack>", ZxPack::kNotWellFormed, 42},
       {"<version>1</version><object><number>5</number></object>", ZxPack::kNotWellFormed, 42},
@@ -139,13 +140,13 @@ TEST(PackText, NestingDepthIsBounded) {
   {
     std::string text = nestedText(ZxPack::kMaxNesting + 1);
     Node n;
-    ASSERT_EQ(n.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
+    ASSERT_EQ(n.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kTextOk);
     EXPECT_EQ(n.depth(), ZxPack::kMaxNesting);
   }
   {
     std::string text = nestedText(ZxPack::kMaxNesting + 2);
     Node n;
-    ASSERT_EQ(n.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
+    ASSERT_EQ(n.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kTextOk);
     EXPECT_EQ(n.depth(), ZxPack::kMaxNesting);
     const Node* holder = &n;
     while (holder->child && holder->child->value == 1) holder = holder->child;
@@ -155,7 +156,7 @@ TEST(PackText, NestingDepthIsBounded) {
   {
     std::string text = nestedText(100000);  // about 8 MB
     Node n;
-    ASSERT_EQ(n.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
+    ASSERT_EQ(n.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kTextOk);
     EXPECT_EQ(n.depth(), ZxPack::kMaxNesting);
     EXPECT_EQ(n.after, 1);
   }
@@ -186,12 +187,12 @@ TEST(PackFile, BinaryAndTextForms) {
   const std::string bin = tempPath("bin"), txt = tempPath("txt");
 
   int n = o.writeFile(bin.c_str(), ZxPack::kFormBinary);
-  o.pack();
-  EXPECT_EQ(n, o.used());
-  EXPECT_EQ(fileBytes(bin), std::string(o.buffer(), o.used()));
+  const Bytes packedForm = bytesOf(o);
+  EXPECT_EQ(n, static_cast<int>(packedForm.size()));
+  EXPECT_EQ(fileBytes(bin), std::string(packedForm.begin(), packedForm.end()));
   n = o.writeFile(txt.c_str(), ZxPack::kFormText);
-  EXPECT_EQ(fileBytes(txt), std::string(o.toText()));
-  EXPECT_EQ(n, o.used());
+  EXPECT_EQ(fileBytes(txt), textOf(o));
+  EXPECT_EQ(n, static_cast<int>(textOf(o).size()));
 
   struct Case {
     const std::string* path;

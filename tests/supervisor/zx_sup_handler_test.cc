@@ -4,6 +4,7 @@
 // subjob and work targets, faults and errors of commands, modify, bump,
 // time, discovery domains, the simulation, and requests that do not decode.
 #include "zx_sup_handler.h"
+#include "serial/zx_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -772,9 +773,10 @@ TEST(SupervisorBytes, EveryPrefixOfARequestIsAnswered) {
   ZxJobList* list = new ZxJobList;
   list->append(zxsup::makeJob("bytes", 2));
   request.setContent(list);
-  const int n = request.pack();
+  ZxWriter writer;
+  const int n = writer.pack(request);
   ASSERT_GT(n, 0);
-  const std::string bytes(request.buffer(), static_cast<size_t>(n));
+  const std::string bytes(writer.data(), static_cast<size_t>(n));
   int accepted = 0;
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     SCOPED_TRACE(cut);

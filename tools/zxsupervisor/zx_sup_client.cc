@@ -1,6 +1,7 @@
 // ZxSupClient: stamping, one exchange per connection, the typed requests
 // and discovery.
 #include "zx_sup_client.h"
+#include "serial/zx_writer.h"
 
 #include <new>
 
@@ -52,9 +53,10 @@ void Client::stamp(ZxMessage& request) const {
 
 bool Client::encode(ZxMessage& request, std::string& bytes) {
   stamp(request);
-  const int n = request.pack();
+  ZxWriter out;
+  const int n = out.pack(request);
   if (n <= 0) return false;
-  bytes.assign(request.buffer(), static_cast<size_t>(n));
+  bytes.assign(out.data(), static_cast<size_t>(n));
   return true;
 }
 

@@ -1,6 +1,7 @@
 // ZxSupHandler: dispatching requests, submit, query, commands, time,
 // discovery and the simulation step.
 #include "zx_sup_handler.h"
+#include "serial/zx_writer.h"
 
 #include <map>
 #include <new>
@@ -180,15 +181,16 @@ bool Handler::handleBytes(const char* data, size_t n, ZxByteBuffer& out, ZxStrin
     summary = request.user().isEmpty() ? ZxString("(no user)") : request.user();
     summary.append(": ").append(done);
   }
-  int bytes = reply.pack();
+  ZxWriter writer;
+  int bytes = writer.pack(reply);
   if (bytes <= 0 || static_cast<unsigned>(bytes) > ZxFrame::kMaxFrameBytes) {
     ZxMessage small;
     refuse(small, kMessageInvalid, "the answer is too large to send");
     summary.append(" (answer too large to send)");
-    bytes = small.pack();
-    return bytes > 0 && out.append(small.buffer(), static_cast<size_t>(bytes));
+    bytes = writer.pack(small);
+    return bytes > 0 && out.append(writer.data(), static_cast<size_t>(bytes));
   }
-  return out.append(reply.buffer(), static_cast<size_t>(bytes));
+  return out.append(writer.data(), static_cast<size_t>(bytes));
 }
 
 // ---- submit ------------------------------------------------------------------------------------
@@ -248,8 +250,8 @@ void Handler::submit(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
     int next = first;
     admitTree(list, -1, -1, next, request.user(), request.domain(), now, seconds, jobs);
     // The answer carries the accepted jobs back: they must fit one frame.
-    const int bytes = list.pack();
-    list.releaseBuffer();
+    ZxWriter writer;
+    const int bytes = writer.pack(list);
     if (bytes <= 0 || bytes > maxAnswer) {
       error = "the accepted jobs would not fit one answer";
       return false;

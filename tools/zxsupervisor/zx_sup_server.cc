@@ -1,6 +1,7 @@
 // ZxSupServer: binding, the accept loop, the workers, the answers to
 // turned-away connections, discovery datagrams and the simulation ticker.
 #include "zx_sup_server.h"
+#include "serial/zx_writer.h"
 
 #include <chrono>
 #include <new>
@@ -224,8 +225,9 @@ void Server::serveDatagram(int entry) {
   ZxMessage reply;
   ZxString summary;
   handler_.handle(request, reply, summary);
-  const int n = reply.pack();
-  if (n <= 0 || c->send(reply.buffer(), static_cast<size_t>(n)) <= 0) {
+  ZxWriter out;
+  const int n = out.pack(reply);
+  if (n <= 0 || c->send(out.data(), static_cast<size_t>(n)) <= 0) {
     line(peer + " discovery answer not sent: " + str(c->error().message()));
     return;
   }

@@ -1,6 +1,7 @@
 // ZxSupSqliteStore: the schema, the translation of selections into SQL,
 // group commit, and the reading and writing of job rows.
 #include "zx_sup_sqlite_store.h"
+#include "serial/zx_writer.h"
 
 #include <sqlite3.h>
 
@@ -281,17 +282,18 @@ bool bindAll(Statement& st, const std::vector<Bind>& binds, int first) {
 // ---- rows ------------------------------------------------------------------------------
 
 // Binds the columns of `job` from parameter `first` on, in kRowColumns
-// order, and runs the statement. The packed parts live in the job and its
-// moved-out lists until the step is over.
+// order, and runs the statement. The packed parts live in their writers
+// until the step is over.
 bool writeRow(Statement& st, ZxJob& job, int64_t due, int first, ZxString& error, sqlite3* db) {
   // Children are jobs of their own and never part of a stored row; they
   // are moved out (with the two other parts) and put back afterwards.
   ZxJobList children(std::move(job.children()));
   ZxSubjobList subjobs(std::move(job.subjobs()));
   ZxWorkList agenda(std::move(job.agenda()));
-  const int headBytes = job.pack();
-  const int subjobBytes = subjobs.pack();
-  const int agendaBytes = agenda.pack();
+  ZxWriter head, subjobsOut, agendaOut;
+  const int headBytes = head.pack(job);
+  const int subjobBytes = subjobsOut.pack(subjobs);
+  const int agendaBytes = agendaOut.pack(agenda);
   bool ok = headBytes > 0 && subjobBytes > 0 && agendaBytes > 0;
   if (!ok) error = "out of memory while packing a job";
   if (ok) {
@@ -300,15 +302,12 @@ bool writeRow(Statement& st, ZxJob& job, int64_t due, int first, ZxString& error
          st.bindText(i++, job.name().c_str(), job.name().length()) && st.bindInt(i++, job.pid()) &&
          st.bindInt(i++, job.pgrp()) && st.bindInt(i++, job.priority()) &&
          st.bindText(i++, job.cluster().c_str(), job.cluster().length()) && st.bindInt(i++, job.cpus()) &&
-         (due >= 0 ? st.bindInt(i++, due) : st.bindNull(i++)) && st.bindBlob(i++, job.buffer(), headBytes) &&
-         st.bindBlob(i++, subjobs.buffer(), subjobBytes) && st.bindBlob(i++, agenda.buffer(), agendaBytes);
+         (due >= 0 ? st.bindInt(i++, due) : st.bindNull(i++)) && st.bindBlob(i++, head.data(), headBytes) &&
+         st.bindBlob(i++, subjobsOut.data(), subjobBytes) && st.bindBlob(i++, agendaOut.data(), agendaBytes);
     if (!ok) fail(error, "binding a job row", db);
   }
   if (ok && st.step() != SQLITE_DONE) ok = fail(error, "storing job " + std::to_string(job.id()), db);
   st.reset();
-  job.releaseBuffer();
-  subjobs.releaseBuffer();
-  agenda.releaseBuffer();
   job.subjobs() = std::move(subjobs);
   job.agenda() = std::move(agenda);
   job.children() = std::move(children);
@@ -337,7 +336,6 @@ ZxJob* readRow(Statement& st, int parts, long long& bytes) {
   bool ok = readPart(*job, st, 1, bytes);
   if (ok && (parts & Store::kSubjobs)) ok = readPart(job->subjobs(), st, 2, bytes);
   if (ok && (parts & Store::kAgenda)) ok = readPart(job->agenda(), st, 3, bytes);
-  if (ok) job->releaseBuffer();
   if (!ok) {
     delete job;
     return nullptr;

@@ -1,0 +1,69 @@
+// ZxStringArena: storage for the bytes of many strings at once, owned by a
+// container and released with it, never string by string.
+//
+// A decoder that fills thousands of records with texts would otherwise make
+// one heap allocation per text longer than a string's inline buffer. With an
+// arena, the container the records are decoded into (a list) owns blocks that
+// hold those texts back to back, and each string points into them (see
+// ZxString::shareBytes()): the string reads and changes its bytes like its
+// own, but does not release them. Everything a string does that could let
+// its bytes outlive the container makes it copy them into a buffer of its own
+// first (see ZxString's header for that rule).
+//
+// Blocks: copy() puts the text and a NUL at the end of the newest block; when
+// it does not fit, a new block is made of the size the owner expects to need
+// from then on (expect()), at least kMinBlock and at most kMaxBlock bytes,
+// and never smaller than the text. So an owner that knows what is coming
+// wastes little, and one that does not still makes one allocation per
+// kMinBlock bytes at worst. Texts are never moved, so a text's address lives
+// as long as the arena. release() frees every block.
+#pragma once
+
+#include <cstddef>
+
+class ZxStringArena {
+ public:
+  ZxStringArena() = default;
+  ZxStringArena(const ZxStringArena&) = delete;
+  ZxStringArena& operator=(const ZxStringArena&) = delete;
+  ZxStringArena(ZxStringArena&& other) noexcept { swap(other); }
+  ZxStringArena& operator=(ZxStringArena&& other) noexcept;
+  ~ZxStringArena() { release(); }
+
+  // A copy of n bytes followed by a NUL, or null (noted, see
+  // util/zx_out_of_memory.h) when no block can be made. n >= 0.
+  char* copy(const char* bytes, int n);
+
+  // The bytes the owner expects to copy from now on: the next block made is
+  // this large, so a run of texts whose total is known in advance lands in
+  // one block.
+  void expect(long long bytes) { expected_ = bytes; }
+
+  // Bytes handed out by copy(), NULs included, since the arena was made or
+  // released (what a container's strings hold there).
+  long long usedBytes() const { return used_; }
+  // Bytes held in blocks (what the arena costs).
+  long long heldBytes() const;
+
+  void swap(ZxStringArena& other) noexcept;
+  void release();
+  bool isEmpty() const { return head_ == nullptr; }
+
+  // A block never exceeds this unless one text needs more: an owner's
+  // overestimate costs at most this much.
+  static constexpr long long kMaxBlock = 1LL << 20;
+  // The smallest block worth an allocation of its own.
+  static constexpr long long kMinBlock = 256;
+
+ private:
+  struct Block {
+    Block* next;  // the block made before this one
+    size_t size;  // bytes after the header
+    size_t used;
+  };
+  static char* bytesOf(Block* b) { return reinterpret_cast<char*>(b + 1); }
+
+  Block* head_ = nullptr;
+  long long expected_ = 0;
+  long long used_ = 0;
+};
