@@ -4,6 +4,8 @@
 // database and leaves the port in ZX_SUPERVISOR_FIXTURE_DIR; each test
 // points a zx.conf of its own at it. The supervisor is shared by the tests
 // that run at once, so each test acts only on the jobs it submitted.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
