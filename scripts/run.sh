@@ -1,18 +1,83 @@
 #!/usr/bin/env bash
-# The main job: builds the plug-in and runs the example MEL script in the
-# MEL host, with the plug-in loaded.
+# The main job: builds the plug-in, the MEL host and the local supervisor,
+# starts the supervisor on a free port of 127.0.0.1 with a fresh database,
+# runs the example MEL script in the MEL host with the plug-in loaded and
+# the client pointed at that supervisor, then stops the supervisor and
+# shows what it logged. Nothing leaves 127.0.0.1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 BUILD="${ZX_RUN_BUILD:-$ZX_ROOT/build}"
 zx_install_packages
 zx_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j "$(zx_jobs)" --target zx melhost >/dev/null
+cmake --build "$BUILD" -j "$(zx_jobs)" --target zx melhost zxsupervisor >/dev/null
 cd "$ZX_ROOT"
 # The repository's own job types (the "maya" type brings the farm menu).
 export ZXPATH="${ZXPATH:-$ZX_ROOT/jobtypes}"
-# A private folder (mode 0700) for the files the demo writes, removed at the end.
+
+# A private folder (mode 0700) for everything the run writes: the demo's
+# archive, the supervisor's database, port and log, the client's zx.conf
+# and its per-user files. Removed at the end, after the supervisor stopped.
 ZXDEMO_DIR="$(mktemp -d)"
 export ZXDEMO_DIR
-trap 'rm -rf "$ZXDEMO_DIR"' EXIT
-"$BUILD/tools/melhost/melhost" -p "$BUILD/src/zx.so" "${1:-examples/demo.mel}"
+SUPERVISOR_PID=""
+
+# Stops the supervisor (SIGTERM; SIGKILL when it has not stopped within ten
+# seconds) and waits for it.
+stop_supervisor() {
+  [ -n "$SUPERVISOR_PID" ] || return 0
+  kill -TERM "$SUPERVISOR_PID" 2>/dev/null || true
+  local tries=0
+  while kill -0 "$SUPERVISOR_PID" 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ]; then
+      echo "the supervisor did not stop within ten seconds; killing it" >&2
+      kill -KILL "$SUPERVISOR_PID" 2>/dev/null || true
+      break
+    fi
+    sleep 0.1
+  done
+  wait "$SUPERVISOR_PID" 2>/dev/null || true
+  SUPERVISOR_PID=""
+}
+trap 'stop_supervisor; rm -rf "$ZXDEMO_DIR"' EXIT
+
+# The supervisor: a free port of 127.0.0.1, a fresh database, and a stop of
+# its own after ten minutes should this script be cut short.
+mkdir -m 0700 "$ZXDEMO_DIR/etc" "$ZXDEMO_DIR/run"
+"$BUILD/tools/zxsupervisor/zxsupervisor" --bind 127.0.0.1 --port 0 --db "$ZXDEMO_DIR/jobs.db" \
+  --port-file "$ZXDEMO_DIR/port" --exit-after 600 \
+  </dev/null >"$ZXDEMO_DIR/supervisor.out" 2>"$ZXDEMO_DIR/supervisor.log" &
+SUPERVISOR_PID=$!
+tries=0
+while [ ! -s "$ZXDEMO_DIR/port" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 100 ] || ! kill -0 "$SUPERVISOR_PID" 2>/dev/null; then
+    echo "the supervisor did not start:" >&2
+    cat "$ZXDEMO_DIR/supervisor.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+PORT="$(cat "$ZXDEMO_DIR/port")"
+
+# The client's configuration for this run: that supervisor and no other,
+# a bounded wait for each answer, and discovery (which no command here
+# needs) kept on 127.0.0.1.
+printf 'zx_supervisor = 127.0.0.1\nsupervisor_port = %s\nclient_timeout = 10000\n' "$PORT" \
+  >"$ZXDEMO_DIR/etc/zx.conf"
+export ZX_CONF_DIR="$ZXDEMO_DIR/etc"
+export ZX_SUPERVISOR=127.0.0.1
+export ZX_BROADCAST_ADDRESS=127.0.0.1
+export XDG_RUNTIME_DIR="$ZXDEMO_DIR/run"
+export ZXDEMO_SUPERVISOR="127.0.0.1:$PORT"
+unset ZX_DOMAIN
+
+status=0
+timeout 300 "$BUILD/tools/melhost/melhost" -p "$BUILD/src/zx.so" "${1:-examples/demo.mel}" || status=$?
+
+stop_supervisor
+echo
+echo "== what the supervisor logged =="
+sed 's/^/  /' "$ZXDEMO_DIR/supervisor.log"
+exit "$status"

@@ -1,5 +1,7 @@
 # The layering check: every #include "folder/..." in src/ names the
-# includer's own folder or one below it in src/LAYERS, the Maya API is
+# includer's own folder or one below it in src/LAYERS (a quoted include
+# that names no folder of src/LAYERS, such as "../model/x.h" or a bare
+# "x.h", could hide an upward one and is refused too), the Maya API is
 # included by src/plugin alone, and the system headers that belong to the
 # OS layer are included by src/os alone. Prints file:line: for each breach
 # and fails when there is one.
@@ -53,9 +55,16 @@ foreach(rel IN LISTS sources)
     if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       continue()
     endif()
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/")
-      set(target "${CMAKE_MATCH_1}")
-      if(DEFINED floor_of_${target} AND NOT target STREQUAL folder)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"")
+      set(target "")
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/")
+        set(target "${CMAKE_MATCH_1}")
+      endif()
+      if(NOT DEFINED floor_of_${target})
+        string(REGEX MATCH "\"[^\"]*\"" header "${line}")
+        message("src/${rel}:${lineno}: ${folder} includes ${header}, which names no folder of src/LAYERS")
+        math(EXPR breaches "${breaches} + 1")
+      elseif(NOT target STREQUAL folder)
         if(floor_of_${target} GREATER floor_of_${folder})
           message("src/${rel}:${lineno}: ${folder} includes ${target}")
           math(EXPR breaches "${breaches} + 1")

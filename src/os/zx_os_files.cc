@@ -239,7 +239,29 @@ bool replaceFile(const ZxString& path, const ZxString& text) {
 }
 
 bool modificationTime(const ZxString& path, int64_t* seconds) {
-  if (!seconds || !testable(path)) return false;
+  return seconds && testable(path) && fileModifiedTime(path, seconds);
+}
+
+bool appendFile(const ZxString& path, const char* bytes, long long n) {
+  if (path.isEmpty() || hasNul(path) || n < 0 || (n > 0 && !bytes)) return false;
+  // O_NONBLOCK: a named pipe without a reader fails the open at once, and
+  // a device that is not ready fails the write instead of holding it.
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode));
+  if (ok) ok = writeAll(fd, bytes, n);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool removeFile(const ZxString& path) {
+  if (path.isEmpty() || hasNul(path)) return false;
+  return unlink(path.c_str()) == 0;
+}
+
+bool fileModifiedTime(const ZxString& path, int64_t* seconds) {
+  if (!seconds || path.isEmpty() || hasNul(path)) return false;
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return false;
   *seconds = static_cast<int64_t>(info.st_mtime);

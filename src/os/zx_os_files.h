@@ -80,6 +80,24 @@ bool replaceFile(const ZxString& path, const ZxString& text);
 // False when the path is absent (or refused by the path-length rule).
 bool modificationTime(const ZxString& path, int64_t* seconds);
 
+// The log's files (os/zx_os_log.cc hands these to the process-wide sink).
+// None of them writes to the log or applies the path-length rule, whose
+// warning would go to the very file being written; each refuses an empty
+// path or one holding a NUL byte.
+//
+// appendFile adds the n bytes at `bytes` to the end of `path`, creating it
+// (mode 0644 less the umask) when missing. Only a regular file (directly or
+// through a link) or a character device (the discard device) is written;
+// a named pipe, a socket or a folder is refused, and neither opening nor
+// writing ever waits: a pipe without a reader, or a device that is not
+// ready, fails at once. False when not every byte was written.
+bool appendFile(const ZxString& path, const char* bytes, long long n);
+// Deletes the file `path` (a link itself, not what it leads to).
+bool removeFile(const ZxString& path);
+// The modification time of `path` in seconds since 1970, without the
+// path-length rule.
+bool fileModifiedTime(const ZxString& path, int64_t* seconds);
+
 // The path with every symbolic link, "." and ".." resolved, as the file
 // system names the thing it leads to; false (and `out` unchanged) when it
 // cannot be resolved (it does not exist, holds a NUL byte, or is too long).

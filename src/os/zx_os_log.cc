@@ -1,10 +1,14 @@
-// The process-wide log sink, built with the system's clock and host name
-// (the log itself stands below the OS layer; see util/zx_log.h).
+// The process-wide log sink, built with the system's clock, host name and
+// file functions (the log itself stands below the OS layer; see
+// util/zx_log.h).
+#include "os/zx_os_files.h"
 #include "os/zx_os_host.h"
 #include "util/zx_log.h"
 
 ZxLog& ZxLog::log() {
-  static ZxLog sink(&ZxOsHost::localTimeNow, &ZxOsHost::hostName, nullptr);
+  static ZxLog sink(ZxLog::System{&ZxOsHost::localTimeNow, &ZxOsHost::hostName, &zxos::appendFile,
+                                  &zxos::fileModifiedTime, &zxos::removeFile},
+                    nullptr);
   return sink;
 }
 

@@ -3,12 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-ZxLog::ZxLog(TimeSource time, HostSource host, std::FILE* console)
-    : time_(time), host_(host), console_(console) {}
+ZxLog::ZxLog(const System& system, std::FILE* console) : system_(system), console_(console) {}
 
 void ZxLog::setLogFile(const ZxString& path, int mode) {
   std::lock_guard<std::recursive_mutex> hold(mutex_);
@@ -26,7 +23,7 @@ ZxString ZxLog::currentFileName() const {
   ZxLocalTime now;
   // Without the local time the week is unknown; the piece goes to the console
   // rather than to a guessed file.
-  if (!time_ || !time_(&now)) return ZxString();
+  if (!system_.time || !system_.time(&now)) return ZxString();
   ZxString name(path_);
   name.append('.').appendInt(now.yearDay / 7);
   return name;
@@ -36,13 +33,7 @@ void ZxLog::write(const char* bytes, int n) {
   if (!bytes || n <= 0) return;
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   ZxString name = currentFileName();
-  if (!name.isEmpty()) {
-    if (std::FILE* f = std::fopen(name.c_str(), "a")) {
-      std::fwrite(bytes, 1, static_cast<size_t>(n), f);
-      std::fclose(f);
-      return;
-    }
-  }
+  if (!name.isEmpty() && system_.append && system_.append(name, bytes, n)) return;
   std::fwrite(bytes, 1, static_cast<size_t>(n), console_ ? console_ : stdout);
 }
 
@@ -96,27 +87,25 @@ ZxString ZxLog::stampText(const ZxLocalTime& t, const ZxString& host) {
 
 ZxLog& ZxLog::stamp() {
   ZxLocalTime now;
-  if (!time_ || !time_(&now)) return *this;
-  return *this << stampText(now, host_ ? host_() : ZxString());
+  if (!system_.time || !system_.time(&now)) return *this;
+  return *this << stampText(now, system_.host ? system_.host() : ZxString());
 }
 
 int ZxLog::pruneWeeklyFiles(int keep) {
-  namespace fs = std::filesystem;
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   // A negative count is the library's "not set" and keeps every file: a
   // caller that did not choose a limit must not lose its logs.
-  if (path_.isEmpty() || keep < 0) return 0;
+  if (path_.isEmpty() || keep < 0 || !system_.modified || !system_.remove) return 0;
   struct Found {
     ZxString name;
-    fs::file_time_type modified;
+    int64_t modified;
   };
   std::vector<Found> found;
   for (int week = 0; week <= kLastWeek; ++week) {
     ZxString name(path_);
     name.append('.').appendInt(week);
-    std::error_code ec;
-    fs::file_time_type modified = fs::last_write_time(fs::path(name.c_str()), ec);
-    if (!ec) found.push_back(Found{name, modified});
+    int64_t modified = 0;
+    if (system_.modified(name, &modified)) found.push_back(Found{name, modified});
   }
   // Newest first; files of equal age keep their week order.
   std::stable_sort(found.begin(), found.end(),
@@ -127,8 +116,7 @@ int ZxLog::pruneWeeklyFiles(int keep) {
       ZxLogLine line(*this, LogCategory::kInfo, "INFO: ", true);
       line << "removing log file: " << found[i].name;
     }
-    std::error_code ec;
-    if (fs::remove(fs::path(found[i].name.c_str()), ec)) ++removed;
+    if (system_.remove(found[i].name)) ++removed;
   }
   return removed;
 }

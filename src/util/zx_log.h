@@ -5,31 +5,36 @@
 // the destination path itself, with mode 1 to the weekly file
 // "<path>.<week>" (week = local day of the year, 0-based, divided by 7), and
 // to the console (standard output) when no path is set or the file cannot be
-// opened. Each piece opens and closes the file anew; nothing is buffered.
+// written. Each piece opens and closes the file anew; nothing is buffered.
 //
 // A line is written under the log lock (a recursive mutex): lock, test the
 // category bit in the mask, write the level word ("ERROR: ", "WARNING: ",
 // "INFO: "), optionally after stamp(), then the pieces and "\n", unlock.
 // ZxLogLine does exactly that.
 //
-// The stamp needs the local time and the host's name, which only the
-// operating system knows, and the log stands below the OS layer. So a sink is
-// handed its clock and host name as two functions when it is built, and the
-// process-wide sink (ZxLog::log()) is defined by the OS layer
-// (os/zx_os_log.cc), which builds it with the system's clock and host name,
-// the way a storage library's default environment is declared beside its
-// interface and defined by the platform's port. This keeps the log free of
-// every system call (but the file appends of the C library) and keeps one
-// sink per process, created before its first use. The category numbers come
-// from util/zx_log_category.h; their names live with the flag tables.
+// The stamp needs the local time and the host's name, and the files need
+// appends, modification times and removal, which only the operating system
+// provides, while the log stands below the OS layer. So a sink is handed
+// what it needs of the system as a few functions (ZxLog::System) when it is
+// built, and the process-wide sink (ZxLog::log()) is defined by the OS layer
+// (os/zx_os_log.cc), which builds it with the system's clock, host name and
+// file functions, the way a storage library's default environment is
+// declared beside its interface and defined by the platform's port. This
+// keeps the log free of every system call, gives its files the OS layer's
+// checks (a log path naming a named pipe or a folder is refused at once and
+// the piece goes to the console, instead of an open that waits for ever),
+// and keeps one sink per process, created before its first use. The
+// category numbers come from util/zx_log_category.h; their names live with
+// the flag tables.
 //
 // One sink exists per process (ZxLog::log()); it is created when the module
 // loads and destroyed when it unloads. Further sinks can be built with their
-// own clock, host name and console for tests. A sink owns its path copy; the
+// own system functions and console for tests. A sink owns its path copy; the
 // console stream belongs to the caller.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -41,21 +46,38 @@ class ZxLog {
  public:
   using TimeSource = bool (*)(ZxLocalTime* out);
   using HostSource = ZxString (*)();
+  // Appends n bytes to the file `path`; false when it cannot.
+  using AppendFile = bool (*)(const ZxString& path, const char* bytes, long long n);
+  // The modification time of `path` in seconds since 1970; false when absent.
+  using ModifiedTime = bool (*)(const ZxString& path, int64_t* seconds);
+  // Deletes the file `path`; false when it cannot.
+  using RemoveFile = bool (*)(const ZxString& path);
+
+  // What a sink needs of the operating system. A null time source writes no
+  // stamps (and no weekly files), a null host source an empty host name; a
+  // null append sends every piece to the console; without a modification
+  // time or a remove function the pruner removes nothing.
+  struct System {
+    TimeSource time = nullptr;
+    HostSource host = nullptr;
+    AppendFile append = nullptr;
+    ModifiedTime modified = nullptr;
+    RemoveFile remove = nullptr;
+  };
 
   // Every category except "debug" (0x1000).
   static constexpr unsigned int kDefaultMask = 0xFFFFEFFFu;
   // Weekly files are numbered 0 to 52 (day 364 of a leap year is week 52).
   static constexpr int kLastWeek = 52;
 
-  // A null time source writes no stamps, a null host source an empty host
-  // name; a null console means standard output.
-  ZxLog(TimeSource time, HostSource host, std::FILE* console);
+  // A null console means standard output.
+  ZxLog(const System& system, std::FILE* console);
   ZxLog(const ZxLog&) = delete;
   ZxLog& operator=(const ZxLog&) = delete;
   ~ZxLog() = default;
 
-  // The process-wide sink, with the system's clock and host name (defined
-  // by the OS layer, see above), and its category mask.
+  // The process-wide sink, with the system's clock, host name and files
+  // (defined by the OS layer, see above), and its category mask.
   static ZxLog& log();
   static unsigned int logMask() { return log().mask(); }
   static void setLogMask(unsigned int mask) { log().setMask(mask); }
@@ -115,8 +137,7 @@ class ZxLog {
 
   std::recursive_mutex mutex_;
   std::atomic<unsigned int> mask_{kDefaultMask};
-  TimeSource time_;
-  HostSource host_;
+  System system_;
   std::FILE* console_;
   ZxString path_;
   bool pathSet_ = false;

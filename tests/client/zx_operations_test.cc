@@ -415,7 +415,8 @@ TEST_F(OperationsTest, EveryOperationGivesTheCallersRecordBack) {
     ASSERT_EQ(command.jobIdList().count(), 1);
     EXPECT_EQ(command.jobIdList().get(0)->id(), 42);
   };
-  for (JobOp op : jobOps) {
+  for (const JobOp& op : jobOps) {
+    SCOPED_TRACE("job operation " + std::to_string(&op - jobOps));
     ZxCommand command;
     command.jobIdList().append(new ZxJobId(42));
     ZxJobIdList out;
@@ -423,7 +424,8 @@ TEST_F(OperationsTest, EveryOperationGivesTheCallersRecordBack) {
     checkCommand(command, command.action());
     EXPECT_NE(command.action(), 0);
   }
-  for (WorkOp op : workOps) {
+  for (const WorkOp& op : workOps) {
+    SCOPED_TRACE("work operation " + std::to_string(&op - workOps));
     ZxCommand command;
     command.jobIdList().append(new ZxJobId(42));
     ZxWorkIdList out;

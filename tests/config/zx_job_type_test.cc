@@ -277,9 +277,13 @@ TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
     bool valid;
   };
   const Case cases[] = {
-      {"empty", "", true},        {"garbage", garbage, true}, {"nul", std::string("\0\0=\0", 4), true},
-      {"folder", "<dir>", false}, {"fifo", "<fifo>", false},  // refused without waiting for a writer {"none",
-                                                              // "<none>", false},
+      {"empty", "", true},
+      {"garbage", garbage, true},
+      {"nul", std::string("\0\0=\0", 4), true},
+      {"folder", "<dir>", false},
+      // A named pipe is refused without waiting for a writer.
+      {"fifo", "<fifo>", false},
+      {"none", "<none>", false},
   };
   for (const Case& c : cases) {
     std::string folder = types() + "/" + c.name;

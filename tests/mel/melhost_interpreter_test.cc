@@ -157,8 +157,14 @@ TEST(MelInterpreter, DeepNestingIsASyntaxErrorNotACrash) {
   std::string blocks = std::string(100000, '{') + std::string(100000, '}');
   std::string elses = "if (0) print 1;";
   for (int i = 0; i < 100000; ++i) elses += " else if (0) print 1;";
-  for (const std::string& script : {parens, mixed, blocks, elses}) {
-    MelRun r = runMelhost({dir.write("deep.mel", script)});
+  const struct {
+    const char* what;
+    const std::string& script;
+  } cases[] = {
+      {"parentheses", parens}, {"alternating operators", mixed}, {"blocks", blocks}, {"else-ifs", elses}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MelRun r = runMelhost({dir.write("deep.mel", c.script)});
     EXPECT_EQ(r.status, 2) << r.err.substr(0, 400);
     EXPECT_NE(r.err.find("syntax error"), std::string::npos) << r.err.substr(0, 400);
   }

@@ -72,7 +72,7 @@ TEST(MelArchivejob, ErrorRows) {
     EXPECT_EQ(r.status, c.ok ? 0 : 1) << c.call;
     // Nothing written: an empty string array.
     if (c.ok) {
-      EXPECT_EQ(lines[0]["result"], nlohmann::json::array()) << lines[0].dump();
+      EXPECT_EQ(lines[0]["result"], nlohmann::json::array()) << c.call << "\n" << lines[0].dump();
     }
   }
 }

@@ -297,6 +297,48 @@ TEST_F(RouteTest, AListEntryWithItsOwnPortUsesIt) {
   EXPECT_EQ(a.count(), 1);
 }
 
+TEST_F(RouteTest, EachEntryPointUsesItsOwnPort) {
+  ScriptedSupervisor primary;
+  ScriptedSupervisor sub;
+  ScriptedSupervisor worker;
+  writeConf(primary.port(), "supervisor_sub_port = " + std::to_string(sub.port()) +
+                                "\nworker_port = " + std::to_string(worker.port()) + "\n");
+  env_.set("ZX_SUPERVISOR", "127.0.0.1");
+  using Call = std::function<bool(ZxClient&, ZxMessage&, ZxMessage&)>;
+  struct Case {
+    const char* name;
+    Call call;
+    ScriptedSupervisor* reached;
+  };
+  const ZxString host("127.0.0.1");
+  const Case cases[] = {
+      {"callSupervisor", [](ZxClient& c, ZxMessage& q, ZxMessage& a) { return c.callSupervisor(q, a); },
+       &primary},
+      {"callSupervisorSub", [](ZxClient& c, ZxMessage& q, ZxMessage& a) { return c.callSupervisorSub(q, a); },
+       &sub},
+      {"callSupervisorAt",
+       [&](ZxClient& c, ZxMessage& q, ZxMessage& a) { return c.callSupervisorAt(host, q, a); }, &primary},
+      {"callSupervisorSubAt",
+       [&](ZxClient& c, ZxMessage& q, ZxMessage& a) { return c.callSupervisorSubAt(host, q, a); }, &sub},
+      {"callWorker", [&](ZxClient& c, ZxMessage& q, ZxMessage& a) { return c.callWorker(host, q, a); },
+       &worker},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.reached->add(zxtest::reply(200));
+    const int before[] = {primary.count(), sub.count(), worker.count()};
+    ZxClient client;
+    client.setTimeout(5000);
+    Request r;
+    ZxMessage reply;
+    EXPECT_TRUE(k.call(client, r.message, reply));
+    EXPECT_EQ(reply.tag(), 200);
+    EXPECT_EQ(primary.count() - before[0], k.reached == &primary ? 1 : 0);
+    EXPECT_EQ(sub.count() - before[1], k.reached == &sub ? 1 : 0);
+    EXPECT_EQ(worker.count() - before[2], k.reached == &worker ? 1 : 0);
+  }
+}
+
 TEST_F(RouteTest, OneRedirectIsFollowedWhenItsContentNamesAHost) {
   struct Case {
     const char* name;

@@ -100,6 +100,8 @@ TEST(Connection, KindsNamesAndDefaults) {
   EXPECT_EQ(a.timeout(), 30000);
   EXPECT_TRUE(a.peer().isNotSet());
   EXPECT_EQ(a.socket(), -1);
+  // The byte count is 64 bits wide, so large transfers cannot wrap it.
+  static_assert(sizeof(a.transferred()) == 8, "transferred() must not overflow at 2 GiB");
   // A connection that never connected refuses to carry data.
   EXPECT_EQ(a.send("x", 1), -1);
   EXPECT_EQ(a.error().code(), 3);
@@ -233,34 +235,42 @@ TEST(Connection, FramesArriveWholeWhateverThePieces) {
 TEST(Connection, BrokenAndHostileFramesFailWithTheirCode) {
   const std::string good = zlibOf("payload!");
   const std::string frame = frameOf("payload!");
+  // What the peer does after its bytes: close, keep the connection open,
+  // or reset it (a close that discards the connection).
+  enum End { kClose, kStall, kReset };
   struct Case {
     const char* what;
     std::string bytes;
-    bool stall;  // the peer keeps the connection open after its bytes
+    End end;
     int code;
     const char* text;  // null: not checked
   };
   const Case cases[] = {
-      {"closed before anything", "", false, 16, "blank message"},
-      {"version 3", frameBytes(good, 8, 3), true, 18, "tcp comm version doesn't match - version: 3"},
-      {"compressed length 0", std::string("\x02", 1) + big32(0) + big32(8), true, 20, "no data in comm"},
-      {"closed inside the compressed length", frame.substr(0, 3), false, 19,
+      {"closed before anything", "", kClose, 16, "blank message"},
+      {"reset before anything", "", kReset, 17, "tcp receive fail: Connection reset by peer"},
+      {"version 3", frameBytes(good, 8, 3), kStall, 18, "tcp comm version doesn't match - version: 3"},
+      {"compressed length 0", std::string("\x02", 1) + big32(0) + big32(8), kStall, 20, "no data in comm"},
+      {"closed inside the compressed length", frame.substr(0, 3), kClose, 19,
        "couldn't read tcp comm length: connection closed by peer"},
-      {"closed inside the length", frame.substr(0, 7), false, 19, nullptr},
-      {"closed inside the body", frame.substr(0, frame.size() - 2), false, 41, "general error"},
-      {"payload above the frame limit", frameBytes(good, ZxFrame::kMaxFrameBytes + 1), true, 14,
+      {"closed inside the length", frame.substr(0, 7), kClose, 19, nullptr},
+      {"closed inside the body", frame.substr(0, frame.size() - 2), kClose, 41, "general error"},
+      {"payload above the frame limit", frameBytes(good, ZxFrame::kMaxFrameBytes + 1), kStall, 14,
        "unable to allocate memory for network connection"},
-      {"zlib garbage", frameBytes(std::string("\x78\x9cgarbage!", 10), 8), true, 21,
+      {"zlib garbage", frameBytes(std::string("\x78\x9cgarbage!", 10), 8), kStall, 21,
        "unable to uncompress data"},
-      {"inflates short", frameBytes(good, 9), true, 21, nullptr},
-      {"trailing bytes", frameBytes(good + "zz", 8), true, 21, nullptr},
-      {"header then silence", frame.substr(0, 9), true, 15, "tcp receive socket timed out"},
+      {"inflates short", frameBytes(good, 9), kStall, 21, nullptr},
+      {"trailing bytes", frameBytes(good + "zz", 8), kStall, 21, nullptr},
+      {"header then silence", frame.substr(0, 9), kStall, 15, "tcp receive socket timed out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedPeer peer([&](int fd) {
       writeAll(fd, c.bytes);
-      if (c.stall) zxtest::readUntilClosed(fd);
+      if (c.end == kStall) zxtest::readUntilClosed(fd);
+      if (c.end == kReset) {
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+      }
     });
     ZxConnection conn("127.0.0.1", peer.port(), ZxConnection::kTcp, 300);
     ZxByteBuffer out;
@@ -579,6 +589,17 @@ TEST(Datagram, AnUnreadableRedirectionSendsNothing) {
   EXPECT_EQ(c.send("ping", 4), 0);
   EXPECT_EQ(c.error().code(), 12);
   EXPECT_EQ(message(c), "unable to resolve host name");
+  EXPECT_EQ(server.receive(nullptr, 100), "");
+}
+
+TEST(Datagram, APayloadTooLargeForOneDatagramIsNotSent) {
+  zxtest::LoopbackUdp server;
+  ZxConnection c("127.0.0.1", server.port(), ZxConnection::kUdp, 2000);
+  const std::string payload(70000, 'd');
+  EXPECT_EQ(c.send(payload.data(), payload.size()), 0);
+  EXPECT_EQ(c.error().code(), 13);
+  EXPECT_EQ(message(c), "udp send fail: Message too long");
+  EXPECT_EQ(c.transferred(), 0);
   EXPECT_EQ(server.receive(nullptr, 100), "");
 }
 

@@ -6,7 +6,9 @@
 #include <maya/MArgList.h>
 #include <maya/MStringArray.h>
 #include <mayahost/host.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <set>
@@ -105,6 +107,65 @@ TEST_F(JobTypeCommands, JobTypeAvailableListsValidTypes) {
   EXPECT_EQ(std::set<std::string>(r.result.array.begin(), r.result.array.end()),
             (std::set<std::string>{"maya", "nuke"}));
   EXPECT_EQ(r.result.array.size(), 2u);
+}
+
+// Counts the times a file is opened, through inotify, while it lives. Closes
+// are watched too: inotify folds an event into the one before it when they
+// are alike, so two opens in a row would count once.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) watch_ = inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE);
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0 && watch_ >= 0; }
+  // Opens since the last call.
+  int take() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opens;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+  int watch_ = -1;
+};
+
+// A command reads zx.conf once and the job type's job.conf at most once,
+// however large they are: a file of a million lines read four times over
+// made one command take seconds.
+TEST_F(JobTypeCommands, EachCommandReadsTheConfigurationOnce) {
+  tmp_.write("etc/zx.conf", "worker_template_path = \n");
+  addType("maya", "maya_menu = menu/farm.mel\n");
+  OpenCounter zxConf(tmp_.file("etc/zx.conf"));
+  OpenCounter jobConf(tmp_.file("types/maya/job.conf"));
+  ASSERT_TRUE(zxConf.ok() && jobConf.ok());
+  struct Case {
+    const char* what;
+    void* (*creator)();
+    std::vector<std::string> args;
+    int jobConfReads;
+  } cases[] = {
+      {"zxjobconfig", zxJobconfig::creator, {"maya", "maya_menu"}, 1},
+      {"zxjobconfig resolving", zxJobconfig::creator, {"maya", "maya_menu", "1"}, 1},
+      {"zxjobconfig of a missing type", zxJobconfig::creator, {"nuke", "maya_menu"}, 0},
+      {"zxjobtypeavailable", zxJobtypeavailable::creator, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.creator, strings(c.args)).status, MStatus::kSuccess);
+    EXPECT_EQ(zxConf.take(), 1);
+    EXPECT_EQ(jobConf.take(), c.jobConfReads);
+  }
 }
 
 TEST_F(JobTypeCommands, JobFlagIntConvertsNumbersAndNames) {

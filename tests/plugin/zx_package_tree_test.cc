@@ -170,6 +170,7 @@ TEST(PackageTree, TrickyValuesSurviveTheStoredForm) {
     array.add(zx(values[i]));
   }
   for (ZxStringList* level : {&hash, &array}) {
+    SCOPED_TRACE(str(*level->get(0)));
     ZxString package;
     writePackage(*level, package);
     ZxString back = compactToPackage(packageToCompact(package));

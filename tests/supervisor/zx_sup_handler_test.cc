@@ -134,6 +134,28 @@ class Supe {
   // "12:name" or "12#number"); the result record.
   ZxResult command(int code, std::vector<std::string> ids, ZxCommand* cmd = nullptr,
                    const char* user = "alice") {
+    ZxMessage reply;
+    send(code, ids, cmd, reply, user);
+    EXPECT_EQ(reply.tag(), zxsup::kReplyDone);
+    EXPECT_EQ(reply.version(), 530);
+    EXPECT_EQ(reply.contentType(), 188);
+    if (!reply.content() || reply.content()->typeId() != 188) return ZxResult();
+    return *static_cast<ZxResult*>(reply.content());
+  }
+
+  // Runs a command that must be refused as a whole; "CODE: reason".
+  std::string refusal(int code, std::vector<std::string> ids, ZxCommand* cmd = nullptr) {
+    ZxMessage reply;
+    send(code, ids, cmd, reply, "alice");
+    EXPECT_EQ(reply.tag(), zxsup::kReplyRefused);
+    EXPECT_EQ(reply.version(), 530);
+    if (!reply.content() || reply.content()->typeId() != 175) return "no error record";
+    const ZxErr& error = *static_cast<ZxErr*>(reply.content());
+    const ZxString* reason = error.value("ERROR");
+    return std::to_string(error.code()) + ": " + (reason ? str(*reason) : std::string());
+  }
+
+  void send(int code, std::vector<std::string> ids, ZxCommand* cmd, ZxMessage& reply, const char* user) {
     std::unique_ptr<ZxCommand> own(cmd ? cmd : new ZxCommand);
     own->setAction(code);
     own->setRestrictions(false);
@@ -149,13 +171,7 @@ class Supe {
         own->jobIdList().append(new ZxJobId(ZxString(t.c_str())));
       }
     }
-    ZxMessage reply;
     ask(code, own.get(), reply, user);
-    EXPECT_EQ(reply.tag(), zxsup::kReplyDone);
-    EXPECT_EQ(reply.version(), 530);
-    EXPECT_EQ(reply.contentType(), 188);
-    if (!reply.content() || reply.content()->typeId() != 188) return ZxResult();
-    return *static_cast<ZxResult*>(reply.content());
   }
 
   void tick() {
@@ -549,32 +565,36 @@ TEST(SupervisorCommands, FaultsAndErrors) {
   EXPECT_EQ(faults(s.command(201, {"2.0"})), std::vector<std::string>{"100000: 2"});
   EXPECT_EQ(s.status(2), StatusCode::kSuspended) << "a subjob id removes nothing";
 
+  // Commands refused as a whole are refusals (tag 4 and the error), so
+  // that a client tells them from commands that found nothing to do.
+  ZxCommand* unknownFilter = new ZxCommand;
+  unknownFilter->filterList().append(makeFilter("colour", "red"));
+  ZxCommand* unknownStatus = new ZxCommand;
+  unknownStatus->filterList().append(makeFilter("status", "bogus"));
   struct Case {
     const char* what;
     int code;
     ZxCommand* record;
-    int error;
+    std::string refusal;
   } cases[] = {
-      {"no such command", 212, new ZxCommand, 3055},
-      {"modify work", 609, new ZxCommand, 3055},
-      {"callbacks", 802, new ZxCommand, 3055},
-      {"modify without a modify record", 211, new ZxCommand, 3055},
-      {"bump without a bump record", 223, new ZxCommand, 3055},
-      {"nothing named", 207, new ZxCommand, 3063},
+      {"no such command", 212, new ZxCommand, "3055: this supervisor does not carry out this command"},
+      {"modify work", 609, new ZxCommand, "3055: this supervisor does not carry out this command"},
+      {"callbacks", 802, new ZxCommand, "3055: this supervisor does not carry out this command"},
+      {"modify without a modify record", 211, new ZxCommand,
+       "3055: the request holds no command record of the right kind"},
+      {"bump without a bump record", 223, new ZxCommand,
+       "3055: the request holds no command record of the right kind"},
+      {"nothing named", 207, new ZxCommand, "3063: the command names no jobs"},
+      {"unknown filter", 217, unknownFilter, "100000: unknown filter: colour"},
+      {"unknown status", 217, unknownStatus, "100000: unknown status: bogus"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    r = s.command(c.code, c.code == 207 ? std::vector<std::string>{} : std::vector<std::string>{"1"},
-                  c.record);
-    EXPECT_EQ(r.error().code(), c.error);
-    EXPECT_TRUE(affected(r).empty());
+    EXPECT_EQ(s.refusal(c.code, c.code == 207 ? std::vector<std::string>{} : std::vector<std::string>{"2"},
+                        c.record),
+              c.refusal);
   }
-  ZxCommand* unknownFilter = new ZxCommand;
-  unknownFilter->filterList().append(makeFilter("colour", "red"));
-  r = s.command(207, {"1"}, unknownFilter);
-  EXPECT_EQ(r.error().code(), ZxErr::kFreeText);
-  EXPECT_EQ(str(r.error().message()), "unknown filter: colour");
-  EXPECT_EQ(s.status(1), StatusCode::kKilled);
+  EXPECT_EQ(s.status(2), StatusCode::kSuspended) << "a refused command changes nothing";
 }
 
 TEST(SupervisorCommands, FiltersNarrowAndLimitCaps) {
@@ -639,8 +659,7 @@ TEST(SupervisorCommands, ModifyFieldByField) {
   unknown->job().setPriority(1);
   unknown->fields().append(new ZxField(ZxString("priority"), 0));
   unknown->fields().append(new ZxField(ZxString("colour"), 0));
-  r = s.command(211, {"1"}, unknown);
-  EXPECT_EQ(str(r.error().message()), "unknown job field to modify: colour");
+  EXPECT_EQ(s.refusal(211, {"1"}, unknown), "100000: unknown job field to modify: colour");
   EXPECT_EQ(s.job(1)->priority(), 10);
 }
 
@@ -660,7 +679,7 @@ TEST(SupervisorCommands, Bump) {
   }
   ZxBumpCommand* sideways = new ZxBumpCommand;
   sideways->setDirection(3);
-  EXPECT_EQ(s.command(223, {"1"}, sideways).error().code(), ZxErr::kFreeText);
+  EXPECT_EQ(s.refusal(223, {"1"}, sideways), "100000: unknown bump direction 3");
 }
 
 // ---- time, discovery, unknown requests ---------------------------------------------------------------

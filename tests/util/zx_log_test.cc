@@ -4,8 +4,10 @@
 // in a fresh temporary folder.
 #include "util/zx_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "model/zx_flags.h"
+#include "os/zx_os_files.h"
 
 namespace {
 
@@ -31,6 +34,11 @@ bool fixedClock(ZxLocalTime* out) {
 }
 ZxString g_host("h");
 ZxString fixedHost() { return g_host; }
+
+// The fixed clock and host, and the OS layer's files.
+ZxLog::System testSystem() {
+  return ZxLog::System{fixedClock, fixedHost, zxos::appendFile, zxos::fileModifiedTime, zxos::removeFile};
+}
 
 ZxLocalTime at(int year, int month, int day, int hour, int minute, int second, int yearDay) {
   ZxLocalTime t;
@@ -85,7 +93,7 @@ class ZxLogTest : public ::testing::Test {
 };
 
 TEST_F(ZxLogTest, WithoutPathLinesGoToTheConsoleUnchanged) {
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   {
     ZxLogLine(sink, LogCategory::kError, "ERROR: ")
         << "cannot open " << ZxString("x.conf") << " (" << 2 << ")";
@@ -97,7 +105,7 @@ TEST_F(ZxLogTest, WithoutPathLinesGoToTheConsoleUnchanged) {
 TEST_F(ZxLogTest, ModeZeroAppendsToThePath) {
   ZxString path = pathOf("zx.log");
   { std::ofstream(path.c_str()) << "old\n"; }
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   sink.setLogFile(path, 0);
   { ZxLogLine(sink, LogCategory::kInfo, "INFO: ") << "one"; }
   { ZxLogLine(sink, LogCategory::kWarning, "WARNING: ", true) << "two"; }
@@ -114,7 +122,7 @@ TEST_F(ZxLogTest, ModeOneWritesWeeklyFiles) {
       {13, ".1"}, {14, ".2"}, {364, ".52"}, {365, ".52"},
   };
   ZxString path = pathOf("week");
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   sink.setLogFile(path, 1);
   for (const Case& c : cases) {
     g_now.yearDay = c.yearDay;
@@ -143,7 +151,7 @@ TEST_F(ZxLogTest, ModeOneWritesWeeklyFiles) {
 
 TEST_F(ZxLogTest, FirstPathWinsLaterCallsChangeOnlyTheMode) {
   ZxString first = pathOf("first");
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   EXPECT_EQ(sink.currentFileName(), "");
   sink.setLogFile(first, 1);
   sink.setLogFile(pathOf("second"), 0);
@@ -157,15 +165,49 @@ TEST_F(ZxLogTest, FirstPathWinsLaterCallsChangeOnlyTheMode) {
   EXPECT_EQ(console(), "y");
 }
 
-TEST_F(ZxLogTest, UnopenableFileFallsBackToTheConsole) {
-  ZxLog sink(fixedClock, fixedHost, console_);
-  sink.setLogFile(pathOf("missing_folder/zx.log"), 0);
-  sink << "kept";
-  EXPECT_EQ(console(), "kept");
+// A log path that cannot take the piece sends it to the console, at once:
+// a named pipe (with or without a reader) is never written, nor a folder, nor
+// a file named by the bytes before a NUL.
+TEST_F(ZxLogTest, UnwritableFileFallsBackToTheConsole) {
+  const std::string fifo = (dir_ / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string readFifo = (dir_ / "read_pipe").string();
+  ASSERT_EQ(mkfifo(readFifo.c_str(), 0600), 0);
+  int reader = ::open(readFifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fs::create_directory(dir_ / "folder");
+  struct Case {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"missing folder", (dir_ / "missing_folder/zx.log").string()},
+      {"named pipe without a reader", fifo},
+      {"named pipe with a reader", readFifo},
+      {"folder", (dir_ / "folder").string()},
+      {"NUL byte", (dir_ / "cut").string() + std::string("\0.log", 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZxLog sink(testSystem(), console_);
+    sink.setLogFile(ZxString(c.path.data(), static_cast<int>(c.path.size())), 0);
+    sink << c.what;
+    EXPECT_EQ(console(), c.what);
+    std::rewind(console_);
+    ASSERT_EQ(::ftruncate(fileno(console_), 0), 0);
+  }
+  // The discard device is written (the fuzz targets quiet the log with it).
+  ZxLog discard(testSystem(), console_);
+  discard.setLogFile("/dev/null", 0);
+  discard << "gone";
+  EXPECT_EQ(console(), "");
+  char byte;
+  EXPECT_LT(::read(reader, &byte, 1), 1);  // nothing reached the pipe's reader
+  ::close(reader);
+  EXPECT_FALSE(fs::exists(dir_ / "cut"));
 }
 
 TEST_F(ZxLogTest, MaskFiltersWholeLines) {
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   EXPECT_EQ(sink.mask(), 0xFFFFEFFFu);
   { ZxLogLine(sink, LogCategory::kDebug, "INFO: ", true) << "hidden " << 1; }
   { ZxLogLine(sink, LogCategory::kError, "ERROR: ") << "shown"; }
@@ -217,7 +259,7 @@ TEST_F(ZxLogTest, StampText) {
   ZxString stamped = ZxLog::stampText(at(2009, 3, 3, 9, 5, 3, 61), ZxString(longHost.c_str()));
   EXPECT_EQ(stamped, ZxString(("[Mar 3, 2009 9:05:03] " + longHost.substr(0, 1023) + " : ").c_str()));
 
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   sink.stamp() << "x";
   g_clockWorks = false;
   sink.stamp() << "y";
@@ -225,7 +267,7 @@ TEST_F(ZxLogTest, StampText) {
 }
 
 TEST_F(ZxLogTest, OutputOperators) {
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   const char* nothing = nullptr;
   sink << -7 << " " << 4000000000u << " " << -9000000000L << " " << 18000000000000000000UL << " " << 1.5f
        << " " << -0.25 << " " << -5LL << nothing << ZxString("a\0b", 3);
@@ -234,7 +276,7 @@ TEST_F(ZxLogTest, OutputOperators) {
 }
 
 TEST_F(ZxLogTest, LockIsRecursiveAndExcludesOtherThreads) {
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   sink.lock();
   EXPECT_TRUE(sink.tryLock());  // the holder may take it again
   { ZxLogLine(sink, LogCategory::kError, "ERROR: ") << "while held"; }
@@ -268,7 +310,7 @@ TEST_F(ZxLogTest, PrunerKeepsTheNewestWeeklyFiles) {
     std::ofstream(p) << f.name;
     fs::last_write_time(p, now - std::chrono::hours(f.ageHours));
   }
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   sink.setLogFile(path, 0);
   sink.setLogFile(path, 1);
   g_now.yearDay = 21;  // announcements go to this week's file, p.3
@@ -296,7 +338,7 @@ TEST_F(ZxLogTest, PrunerWithoutPathTouchesNothing) {
   fs::path cwd = fs::current_path();
   fs::current_path(dir_);
   { std::ofstream(".0") << "not a log"; }
-  ZxLog sink(fixedClock, fixedHost, console_);
+  ZxLog sink(testSystem(), console_);
   EXPECT_EQ(sink.pruneWeeklyFiles(0), 0);
   EXPECT_TRUE(fs::exists(dir_ / ".0"));
   fs::current_path(cwd);

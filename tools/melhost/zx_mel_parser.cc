@@ -15,9 +15,12 @@ namespace {
 constexpr int kMaxDepth = 200;
 
 // The parser reads its tokens from the lexer as it goes and keeps only
-// those of the top-level statement being parsed (backtracking never goes
-// further back), so a long script never has all its tokens in memory at
-// once: what stays is the syntax tree alone.
+// those of the statement being parsed: it forgets them between top-level
+// statements and between the statements of a block (a procedure's body
+// included). Backtracking never goes back past the start of an expression
+// statement, and no caller holds a token across a block, so a long script
+// never has all its tokens in memory at once: what stays is the syntax tree
+// alone.
 class Parser {
  public:
   Parser(const std::string& text, SyntaxError& error) : lexer_(text, lexError_), src_(text), error_(error) {}
@@ -64,8 +67,8 @@ class Parser {
     if (tok.kind != TokenKind::kEnd) ++pos_;
     return tok;
   }
-  // Forgets the tokens before the current one: called between top-level
-  // statements, when nothing refers to them any more.
+  // Forgets the tokens before the current one: called between statements
+  // (of the script or of a block), when nothing refers to them any more.
   void release() {
     while (base_ < pos_ && window_.size() > 1) {
       window_.pop_front();
@@ -215,6 +218,7 @@ class Parser {
       std::unique_ptr<Stmt> s;
       if (!statement(s, false)) return false;
       out->extra().body.push_back(std::move(s));
+      release();
     }
     take();
     return true;

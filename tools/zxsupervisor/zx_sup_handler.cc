@@ -342,10 +342,12 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   }
   reply.setContent(result);
   const ZxString label = name ? ZxString(name) : ZxString("command ").appendInt(code);
+  // A command refused as a whole is answered like a refused query (tag
+  // kReplyRefused and the error), not as a result that affected nothing:
+  // a client reads the one as a failure with its reason, the other as
+  // success, and "-status bogus" must not look like "no such job".
   auto fail = [&](int errorCode, const ZxString& text) {
-    ZxErr error(errorCode);
-    if (!text.isEmpty()) error.setValue("ERROR", text);
-    result->setError(error);
+    refuse(reply, errorCode, text);
     summary = ZxString(label)
                   .append(" refused: ")
                   .append(text.isEmpty() ? ZxString(ZxErr::templateFor(errorCode)) : text);
@@ -419,7 +421,6 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
     for (const auto& t : targets) selection.ids.push_back(t.first);
   } else if (filters.conditions.empty()) {
     fail(kNoSuchJobs, "the command names no jobs");
-    addFault(*result, kNoSuchJobs, ZxString(), unknownJobs, unknownWork);
     return;
   }
 

@@ -17,13 +17,17 @@
 //                                  a job beyond the limits or a store
 //                                  failure, 3064 the elite flag from a
 //                                  user who is not an administrator
-//   201-231, 604-615, 802          a ZxResult (also for codes this
-//        (command records)         supervisor does not carry out, whose
-//                                  result's error is 3055): the jobs or
-//                                  work items affected, and faults for
-//                                  ids it does not know (3063), jobs of
-//                                  other users (2054, see restrictions)
-//                                  and jobs it cannot act on
+//   201-231, 604-615, 802          a ZxResult: the jobs or work items
+//        (command records)         affected, and faults for ids it does
+//                                  not know (3063), jobs of other users
+//                                  (2054, see restrictions) and jobs it
+//                                  cannot act on. A command refused as a
+//                                  whole is refused like a query: 3055
+//                                  for codes it does not carry out or a
+//                                  record of the wrong kind, 3063 when
+//                                  it names no jobs, 100000 with the
+//                                  reason for an unknown filter, modify
+//                                  field or bump direction
 //   401  discovery                 tag kReplyDone, zexa_domain the
 //                                  supervisor's domain
 //   anything else                  refused with 3055
