@@ -291,19 +291,19 @@ int measureMemory() {
   auto* decoded = new ZxJobList;
   decoded->unpack(out->data(), out->used());
   const size_t records = g_inUse - base;
-  const long long arenaBytes = [&] {
-    long long n = decoded->sharedStringBytes();
-    for (int i = 0; i < decoded->count(); ++i) n += decoded->get(i)->agenda().sharedStringBytes();
-    return n;
-  }();
+  long long arenaBytes = decoded->sharedStringBytes(), arenaText = decoded->sharedStringTextBytes();
+  for (int i = 0; i < decoded->count(); ++i) {
+    arenaBytes += decoded->get(i)->agenda().sharedStringBytes();
+    arenaText += decoded->get(i)->agenda().sharedStringTextBytes();
+  }
   delete decoded;
   delete out;
 
   const double mb = 1024.0 * 1024.0;
   std::printf(
       "memory: packed %.1f MB, pack buffer peak %.1f MB (held after %.1f MB), records %.1f MB per copy "
-      "(of which %.1f MB string arenas of the job and work lists)\n",
-      packed / mb, packPeak / mb, bufferHeld / mb, records / mb, arenaBytes / mb);
+      "(of which %.1f MB string arenas of the job and work lists, holding %.1f MB of text)\n",
+      packed / mb, packPeak / mb, bufferHeld / mb, records / mb, arenaBytes / mb, arenaText / mb);
   int status = 0;
   const struct {
     const char* name;

@@ -34,7 +34,8 @@ class ZxAddress : public ZxPack {
   bool operator==(const ZxAddress& o) const { return value_ == o.value_; }
   bool operator!=(const ZxAddress& o) const { return value_ != o.value_; }
 
-  int typeId() const override { return 13; }
+  static constexpr int kClassNumber = 13;
+  int typeId() const override { return kClassNumber; }
   void encodeFields(ZxWriter& out) const override { out.putInt(1, value_); }
   void decodeField(ZxReader& in) override { in.getInt(1, value_); }
   const char* typeName() const override { return "address"; }

@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/zx_address.h"
 #include "model/zx_status.h"
 #include "model/zx_time.h"
 #include "serial/zx_pack.h"
@@ -75,6 +76,12 @@ template <>
 struct ZxValueCodec<ZxStatus> {
   static void in(ZxStatus& r, const int& v) { r.setCode(v); }
   static void out(const ZxStatus& r, int& v) { v = r.code(); }
+};
+
+template <>
+struct ZxValueCodec<ZxAddress> {
+  static void in(ZxAddress& r, const int& v) { r.setNumber(static_cast<uint32_t>(v)); }
+  static void out(const ZxAddress& r, int& v) { v = static_cast<int>(r.number()); }
 };
 
 template <>
@@ -241,7 +248,7 @@ class ZxRecord : public ZxPack {
   void getRow(ZxReader& in, const ZxFieldRow<D, M>& row) {
     M& member = self().*(row.member);
     if constexpr (std::is_same_v<M, ZxString>)
-      in.getSharedString(row.id, member);
+      in.getSharedString(row.id, member, in.arena());
     else if constexpr (std::is_base_of_v<ZxRecord<M>, M>)
       in.getObject(row.id, member, in.arena());
     else

@@ -83,8 +83,10 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
     arena_.release();
   }
 
-  // Bytes the arena holds for the decoded items' strings (0 when none).
+  // Bytes the arena holds for the decoded items' strings (0 when none), and
+  // the bytes of the texts in it.
   long long sharedStringBytes() const { return arena_.heldBytes(); }
+  long long sharedStringTextBytes() const { return arena_.usedBytes(); }
 
   void encodeFields(ZxWriter& out) const override {
     out.putInt(1, this->count());
@@ -126,7 +128,7 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
         if (in.pending() > 0) --in.pending();
         if constexpr (kSharesStrings) expectStrings(in);
         if constexpr (std::is_same<T, ZxString>::value) {
-          in.getSharedString(10, *item);
+          in.getSharedString(10, *item, &arena_);
         } else if constexpr (kSharesStrings) {
           in.getObject(10, *item, &arena_);
         } else {
@@ -190,11 +192,16 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
   }
 
   // Tells the arena what the items still to come will need, judged by what
-  // the items so far needed per input byte, so that a list of like items
-  // gets one block of about the right size after its first few items.
+  // the items so far needed per input byte: three quarters of that, so that
+  // an estimate that runs high (the items with the longer texts came first)
+  // leaves little of a block unused, while a good one still takes few
+  // blocks. Computed in floating point: the product of two counts of
+  // bytes may not fit 64 bits.
   void expectStrings(const ZxReader& in) {
     const long long consumed = static_cast<long long>(in.size()) - in.bytesLeft();
-    if (consumed > 0) arena_.expect(arena_.usedBytes() * in.bytesLeft() / consumed + 64);
+    if (consumed <= 0) return;
+    const double perByte = static_cast<double>(arena_.usedBytes()) / static_cast<double>(consumed);
+    arena_.expect(static_cast<long long>(perByte * in.bytesLeft() * 0.75) + 64);
   }
 
   // The string items that follow the first are taken in one run, without a

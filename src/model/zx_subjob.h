@@ -3,7 +3,8 @@
 // ZxSubjobList (class 6, "subjob_list"), the job's list of subjobs.
 //
 // Ownership: a subjob owns its strings and nested records by value (copies
-// are deep); status, times and hardware address are returned as copies; the list owns its subjobs.
+// are deep); status, times and the IP and hardware addresses are returned as copies; the list owns its
+// subjobs.
 #pragma once
 
 #include <tuple>
@@ -38,8 +39,11 @@ class ZxSubjob : public ZxRecord<ZxSubjob> {
   void setStatus(const ZxStatus& v) { status_ = v.code(); }
   int statusCode() const { return status_; }
   void setStatusCode(int code) { status_ = code; }
-  const ZxAddress& address() const { return address_; }
-  void setAddress(const ZxAddress& v) { address_ = v; }
+  // The address 0.0.0.0 (none given) reads as not set.
+  ZxAddress address() const {
+    return address_ != 0 ? ZxAddress(static_cast<uint32_t>(address_)) : ZxAddress();
+  }
+  void setAddress(const ZxAddress& v) { address_ = static_cast<int>(v.number()); }
   const ZxString& data() const { return data_; }
   void setData(const ZxString& v) { data_ = v; }
   void setData(const char* bytes, int n) { data_.assign(bytes, n); }
@@ -89,25 +93,27 @@ class ZxSubjob : public ZxRecord<ZxSubjob> {
     using T = ZxSubjob;
     return std::make_tuple(
         zxField(1, "id", &T::id_), zxField(2, "pid", &T::pid_), zxField(3, "host", &T::host_),
-        zxValueField<ZxStatus>(4, "status", &T::status_), zxField(5, "address", &T::address_),
+        zxValueField<ZxStatus>(4, "status", &T::status_), zxValueField<ZxAddress>(5, "address", &T::address_),
         zxField(7, "data", &T::data_), zxField(8, "result", &T::result_),
         zxValueField<ZxMacAddress>(9, "mac_address", &T::macAddress_), zxField(10, "retry", &T::retry_),
         zxField(11, "count", &T::count_), zxValueField<ZxTime>(6, "last_update", &T::lastUpdate_),
         zxField(12, "seq", &T::seq_), zxValueField<ZxTime>(13, "time_start", &T::timeStart_),
         zxValueField<ZxTime>(14, "time_complete", &T::timeComplete_));
   }
+  // Members stand strings first, then numbers, so that nothing pads them
+  // (the table above gives the encoding order).
+  ZxString host_;
+  ZxString data_;
+  ZxString result_;
+  ZxString macAddress_;
   int id_ = 0;
   // Nothing gives a fresh subjob a job number; -1 ("none"), as for work
   // items, until the caller sets it.
   int pid_ = -1;
-  ZxString host_;
-  // Status codes, time stamps and the hardware address are kept as plain
-  // values and travel as their nested records.
+  // Status codes, time stamps and the IP and hardware addresses are kept as
+  // plain values and travel as their nested records.
   int status_ = StatusCode::kNone;
-  ZxAddress address_;
-  ZxString data_;
-  ZxString result_;
-  ZxString macAddress_;
+  int address_ = 0;
   int retry_ = 0;
   int count_ = 0;
   int lastUpdate_ = 0;

@@ -42,8 +42,11 @@ class ZxWork : public ZxRecord<ZxWork> {
   void setStatus(const ZxStatus& v) { status_ = v.code(); }
   int statusCode() const { return status_; }
   void setStatusCode(int code) { status_ = code; }
-  const ZxAddress& address() const { return address_; }
-  void setAddress(const ZxAddress& v) { address_ = v; }
+  // The address 0.0.0.0 (none given) reads as not set.
+  ZxAddress address() const {
+    return address_ != 0 ? ZxAddress(static_cast<uint32_t>(address_)) : ZxAddress();
+  }
+  void setAddress(const ZxAddress& v) { address_ = static_cast<int>(v.number()); }
   // The number of the job the item belongs to.
   int pid() const { return pid_; }
   void setPid(int v) { pid_ = v; }
@@ -107,7 +110,7 @@ class ZxWork : public ZxRecord<ZxWork> {
     using T = ZxWork;
     return std::make_tuple(
         zxField(1, "name", &T::name_), zxField(2, "sub_id", &T::subId_), zxField(3, "host", &T::host_),
-        zxValueField<ZxStatus>(4, "status", &T::status_), zxField(5, "address", &T::address_),
+        zxValueField<ZxStatus>(4, "status", &T::status_), zxValueField<ZxAddress>(5, "address", &T::address_),
         zxField(6, "pid", &T::pid_), zxField(7, "data", &T::data_), zxField(8, "id", &T::id_),
         zxField(9, "result", &T::result_), zxField(10, "retry", &T::retry_), zxField(11, "count", &T::count_),
         zxField(12, "dependency", &T::dependency_), zxField(13, "percent", &T::percent_),
@@ -116,26 +119,29 @@ class ZxWork : public ZxRecord<ZxWork> {
         zxValueField<ZxTime>(17, "time_complete", &T::timeComplete_),
         zxValueField<ZxMacAddress>(18, "mac_address", &T::macAddress_));
   }
+  // Members stand strings first, then numbers, so that nothing pads them
+  // (the table above gives the encoding order): a job's agenda holds many
+  // items, so their size counts.
   ZxString name_;
-  int subId_ = -1;
   ZxString host_;
-  // Status codes, time stamps and the hardware address are kept as plain
-  // values and travel as their nested records.
-  int status_ = StatusCode::kNone;
-  ZxAddress address_;
-  int pid_ = -1;
   ZxString data_;
-  int id_ = -1;
   ZxString result_;
+  ZxString dependency_;
+  ZxString macAddress_;
+  int subId_ = -1;
+  // Status codes, time stamps and the IP and hardware addresses are kept as
+  // plain values and travel as their nested records.
+  int status_ = StatusCode::kNone;
+  int address_ = 0;
+  int pid_ = -1;
+  int id_ = -1;
   int retry_ = 0;
   int count_ = 0;
-  ZxString dependency_;
   int percent_ = 0;
   int lastUpdate_ = 0;
   int seq_ = 0;
   int timeStart_ = 0;
   int timeComplete_ = 0;
-  ZxString macAddress_;
 };
 
 class ZxWorkList : public ZxList<ZxWork> {

@@ -18,11 +18,13 @@
 // drops the rest of the object (discardRest()), keeping what was read.
 //
 // String storage: a reader may be given a string arena (util/
-// zx_string_arena.h) by the list whose items it decodes. getSharedString()
-// then puts a text longer than a string's inline buffer into the arena
+// zx_string_arena.h) by the list whose items it decodes, and hands it on to
+// the readers of nested objects that ask for it. getSharedString() puts a
+// text longer than a string's inline buffer into the arena it is given
 // instead of a heap buffer of its own; getString() never does. Only the
-// table-driven records (model/zx_job_fields.h), which know how to take their
-// strings back out of an arena, use the shared form.
+// lists and the table-driven records (model/zx_job_fields.h), whose strings
+// copy their bytes out of an arena whenever they are copied or moved, use
+// the shared form.
 #pragma once
 
 #include <cstdint>
@@ -65,9 +67,9 @@ class ZxReader {
   void getInt(int id, int& target);
   void getChar(int id, char& target);
   void getString(int id, ZxString& target);
-  // As getString(), but a text longer than the inline buffer goes into the
-  // reader's arena when it has one (and the target is not secure).
-  void getSharedString(int id, ZxString& target);
+  // As getString(), but a text longer than the inline buffer goes into
+  // `arena` when there is one (and the target is not secure).
+  void getSharedString(int id, ZxString& target, ZxStringArena* arena);
   void getBool(int id, bool& target);
   // A nested object; its reader gets `arena` (none unless the caller knows
   // the target can take its strings back out of it).
@@ -279,14 +281,14 @@ inline void ZxReader::getString(int id, ZxString& target) {
   taken_ = true;
 }
 
-inline void ZxReader::getSharedString(int id, ZxString& target) {
-  if (!arena_) return getString(id, target);
+inline void ZxReader::getSharedString(int id, ZxString& target, ZxStringArena* arena) {
+  if (!arena) return getString(id, target);
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeString) return;
   int32_t n;
   if (!takeRawInt(n)) return;
   if (n < 0 || n > left_) return discardRest(zxdrop::kBadCount);
   const char* bytes = reinterpret_cast<const char*>(pos_);
-  if (n > 0 && !target.shareFrom(*arena_, bytes, n)) target.assignFitted(bytes, n);
+  if (n > 0 && !target.shareFrom(*arena, bytes, n)) target.assignFitted(bytes, n);
   pos_ += n;
   left_ -= n;
   taken_ = true;

@@ -42,12 +42,30 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void ZxString::setReleaseObserver(ReleaseObserver observer) { g_releaseObserver = observer; }
 
-ZxString::ZxString(const char* text) { assign(text); }
-ZxString::ZxString(const char* bytes, int n) { assign(bytes, n); }
-ZxString::ZxString(const ZxString& other) { assign(other); }
-ZxString::ZxString(ZxString&& other) noexcept { takeFrom(other); }
-ZxString::ZxString(int value) { appendInt(value); }
-ZxString::ZxString(float value) { appendFloat(value); }
+ZxString::ZxString(const char* text) {
+  setNoBuffer(false);
+  assign(text);
+}
+ZxString::ZxString(const char* bytes, int n) {
+  setNoBuffer(false);
+  assign(bytes, n);
+}
+ZxString::ZxString(const ZxString& other) {
+  setNoBuffer(false);
+  assign(other);
+}
+ZxString::ZxString(ZxString&& other) noexcept {
+  setNoBuffer(false);
+  takeFrom(other);
+}
+ZxString::ZxString(int value) {
+  setNoBuffer(false);
+  appendInt(value);
+}
+ZxString::ZxString(float value) {
+  setNoBuffer(false);
+  appendFloat(value);
+}
 ZxString::~ZxString() { release(); }
 
 ZxString& ZxString::operator=(ZxString&& other) noexcept {
@@ -57,80 +75,103 @@ ZxString& ZxString::operator=(ZxString&& other) noexcept {
   return *this;
 }
 
-// Takes over `other`'s bytes (copying them when they sit in its inline
-// buffer) and leaves it empty. This string holds no buffer on entry.
-void ZxString::takeFrom(ZxString& other) noexcept {
-  secure_ = other.secure_;
-  if (!other.data_) return;
-  if (other.shared_) {
-    // Bytes in an arena stay with their owner: the new string gets its own
-    // copy (if that fails, it stays empty and the failure is noted).
-    copyIn(other.data_, other.length_, static_cast<long long>(other.length_) + 1);
-    return;
+int ZxString::capacity() const {
+  if (onHeap()) {
+    const uint32_t size = rep_.heap.size & ~kHeapBit;
+    return size != 0 ? static_cast<int>(size) : length() + 1;
   }
-  if (other.data_ == other.inline_) {
-    std::memcpy(inline_, other.inline_, kInlineSize);
-    data_ = inline_;
-    size_ = kInlineSize;
-    length_ = other.length_;
-    other.release();
-    return;
-  }
-  data_ = other.data_;
-  length_ = other.length_;
-  size_ = other.size_;
-  other.data_ = nullptr;
-  other.length_ = 0;
-  other.size_ = 0;
+  return (tag() & kNoBufferTag) ? 0 : kInlineSize;
 }
 
-char* ZxString::allocate(long long size) {
-  if (size <= kInlineSize && data_ != inline_) return inline_;
+int ZxString::bufferSize() const { return capacity(); }
+
+bool ZxString::isSecure() const {
+  if (onHeap()) return (rep_.heap.length & kSecureBit) != 0;
+  return (tag() & kNoBufferTag) && (tag() & kSecureTag);
+}
+
+void ZxString::setLength(int n) {
+  if (onHeap())
+    rep_.heap.length = static_cast<uint32_t>(n) | (rep_.heap.length & kSecureBit);
+  else
+    setSmallLength(n);
+}
+
+// Takes over `other`'s bytes (copying them when they sit in its inline
+// buffer or in an arena) and leaves it empty, but for arena bytes, which
+// stay where they are. This string holds no buffer on entry.
+void ZxString::takeFrom(ZxString& other) noexcept {
+  const bool secure = other.isSecure();
+  if (!other.hasBuffer()) {
+    setNoBuffer(secure);
+    return;
+  }
+  if (other.isShared()) {
+    // Bytes in an arena stay with their owner: the new string gets its own
+    // copy (if that fails, it stays empty and the failure is noted).
+    copyIn(other.c_str(), other.length(), static_cast<long long>(other.length()) + 1);
+    return;
+  }
+  std::memcpy(&rep_, &other.rep_, sizeof rep_);
+  other.setNoBuffer(secure);
+}
+
+bool ZxString::moveTo(long long size) {
+  const int n = length();
+  const bool secure = isSecure();
+  if (size <= kInlineSize && !secure && !isInline()) {
+    // The text fits the inline buffer: copy it there before releasing the
+    // old one (which it may overlap only when the old one is inline).
+    char keep[kInlineSize];
+    if (n > 0) std::memcpy(keep, c_str(), static_cast<size_t>(n));
+    release();
+    if (n > 0) std::memcpy(small(), keep, static_cast<size_t>(n));
+    small()[n] = 0;
+    setSmallLength(n);
+    return true;
+  }
   if (size < kInlineSize) size = kInlineSize;
   char* fresh = new (std::nothrow) char[static_cast<size_t>(size)];
-  if (!fresh) ZxOutOfMemory::note();
-  return fresh;
+  if (!fresh) {
+    ZxOutOfMemory::note();
+    return false;
+  }
+  if (hasBuffer())
+    std::memcpy(fresh, c_str(), static_cast<size_t>(n) + 1);
+  else
+    fresh[0] = 0;
+  release();
+  setHeap(fresh, n, static_cast<int>(size), secure);
+  return true;
 }
 
 void ZxString::release() {
-  if (!data_) return;
-  if (shared_) {
-    // The arena's bytes are its owner's to free (a secure string is never
-    // shared, so there is nothing to wipe).
-    shared_ = false;
-  } else {
-    if (secure_) wipe(data_, size_);
-    if (g_releaseObserver) g_releaseObserver(data_, size_);
-    if (data_ != inline_) delete[] data_;
+  const bool secure = isSecure();
+  if (onHeap()) {
+    const int size = static_cast<int>(rep_.heap.size & ~kHeapBit);
+    // The bytes of an arena are its owner's to free (a secure string is
+    // never shared, so there is nothing to wipe).
+    if (size != 0) {
+      char* data = rep_.heap.data;
+      if (secure) wipe(data, size);
+      if (g_releaseObserver) g_releaseObserver(data, size);
+      delete[] data;
+    }
   }
-  data_ = nullptr;
-  size_ = 0;
-  length_ = 0;
-  inline_[0] = 0;
+  setNoBuffer(secure);
 }
 
 bool ZxString::reserveKeep(long long needed, long long newSize) {
-  if (size_ >= needed + 1) return true;
+  if (bufferSize() >= needed + 1) return true;
   if (needed + 1 > INT_MAX || newSize < needed + 1) {
     ZxOutOfMemory::note();  // more than a string can hold
     return false;
   }
-  char* fresh = allocate(newSize);
-  if (!fresh) return false;
-  if (data_)
-    std::memcpy(fresh, data_, static_cast<size_t>(length_) + 1);
-  else
-    fresh[0] = 0;
-  int keptLength = length_;
-  release();
-  data_ = fresh;
-  size_ = fresh == inline_ ? kInlineSize : static_cast<int>(newSize < kInlineSize ? kInlineSize : newSize);
-  length_ = keptLength;
-  return true;
+  return moveTo(newSize);
 }
 
 ZxString& ZxString::assign(const char* text) {
-  if (!text || (data_ && text == data_)) return *this;
+  if (!text || (hasBuffer() && text == c_str())) return *this;
   size_t n = std::strlen(text);
   if (n >= static_cast<size_t>(INT_MAX)) {
     ZxOutOfMemory::note();
@@ -141,7 +182,7 @@ ZxString& ZxString::assign(const char* text) {
 }
 
 ZxString& ZxString::assign(const char* bytes, int n) {
-  if (!bytes || (data_ && bytes == data_)) return *this;
+  if (!bytes || (hasBuffer() && bytes == c_str())) return *this;
   if (n <= 0) {
     clear();
     return *this;
@@ -150,7 +191,7 @@ ZxString& ZxString::assign(const char* bytes, int n) {
 }
 
 ZxString& ZxString::assignFittedSlow(const char* bytes, int n) {
-  if (!bytes || (data_ && bytes == data_)) return *this;
+  if (!bytes || (hasBuffer() && bytes == c_str())) return *this;
   if (n <= 0) {
     clear();
     return *this;
@@ -159,37 +200,51 @@ ZxString& ZxString::assignFittedSlow(const char* bytes, int n) {
 }
 
 ZxString& ZxString::copyIn(const char* bytes, int n, long long newSize) {
-  // The source may lie inside our own buffer: copy before releasing it. An
-  // assignment to a string whose bytes sit in an arena moves it to a buffer
-  // of its own.
-  if (size_ < n + 1 || shared_) {
+  // The source may lie inside our own buffer: it is copied before that
+  // buffer is released. An assignment to a string whose bytes sit in an
+  // arena moves it to a buffer of its own.
+  if (bufferSize() < n + 1 || isShared()) {
     if (newSize < static_cast<long long>(n) + 1 || newSize > INT_MAX) {
       ZxOutOfMemory::note();
       return *this;
     }
-    char* fresh = allocate(newSize);
-    if (!fresh) return *this;
+    const bool secure = isSecure();
+    if (newSize <= kInlineSize && !secure && !isInline()) {
+      char keep[kInlineSize];
+      if (n > 0) std::memcpy(keep, bytes, static_cast<size_t>(n));
+      release();
+      if (n > 0) std::memcpy(small(), keep, static_cast<size_t>(n));
+      small()[n] = 0;
+      setSmallLength(n);
+      return *this;
+    }
+    const long long size = newSize < kInlineSize ? kInlineSize : newSize;
+    char* fresh = new (std::nothrow) char[static_cast<size_t>(size)];
+    if (!fresh) {
+      ZxOutOfMemory::note();
+      return *this;
+    }
     if (n > 0) std::memmove(fresh, bytes, static_cast<size_t>(n));
-    bool isInline = fresh == inline_;
+    fresh[n] = 0;
     release();
-    data_ = fresh;
-    size_ = isInline ? kInlineSize : static_cast<int>(newSize < kInlineSize ? kInlineSize : newSize);
-  } else if (n > 0) {
-    std::memmove(data_, bytes, static_cast<size_t>(n));
+    setHeap(fresh, n, static_cast<int>(size), secure);
+    return *this;
   }
-  data_[n] = 0;
-  length_ = n;
+  char* data = buffer();
+  if (n > 0) std::memmove(data, bytes, static_cast<size_t>(n));
+  data[n] = 0;
+  setLength(n);
   return *this;
 }
 
 ZxString& ZxString::assign(const ZxString& other) {
   if (this == &other) return *this;
-  secure_ = other.secure_;
-  if (other.length_ == 0) {
+  setSecure(other.isSecure());
+  if (other.length() == 0) {
     clear();
     return *this;
   }
-  return assign(other.data_, other.length_);
+  return assign(other.c_str(), other.length());
 }
 
 ZxString& ZxString::assign(int value) {
@@ -203,34 +258,43 @@ ZxString& ZxString::assign(float value) {
 }
 
 bool ZxString::shareFrom(ZxStringArena& arena, const char* bytes, int n) {
-  if (n < kInlineSize || secure_ || !bytes) return false;
+  if (n < kInlineSize || isSecure() || !bytes) return false;
   char* p = arena.copy(bytes, n);
   if (!p) return false;
   release();
-  data_ = p;
-  length_ = n;
-  size_ = n + 1;
-  shared_ = true;
+  setHeap(p, n, 0, false);
   return true;
 }
 
 bool ZxString::ownBytes() {
-  if (!shared_) return true;
-  char* fresh = allocate(static_cast<long long>(length_) + 1);
-  if (!fresh) return false;
-  std::memcpy(fresh, data_, static_cast<size_t>(length_) + 1);
-  const int keptLength = length_;
-  release();
-  data_ = fresh;
-  length_ = keptLength;
-  size_ = fresh == inline_ ? kInlineSize : keptLength + 1;
-  return true;
+  if (!isShared()) return true;
+  return moveTo(static_cast<long long>(length()) + 1);
 }
 
 void ZxString::setSecure(bool flag) {
-  // A secret must not stay in an arena that is freed without wiping.
-  if (flag) ownBytes();
-  secure_ = flag;
+  if (flag == isSecure()) return;
+  if (onHeap()) {
+    // A secret must not stay in an arena that is freed without wiping.
+    if (flag && isShared() && !ownBytes()) return;
+    if (flag)
+      rep_.heap.length |= kSecureBit;
+    else
+      rep_.heap.length &= ~kSecureBit;
+  } else if (!hasBuffer()) {
+    setNoBuffer(flag);
+  } else if (flag) {
+    // An inline text moves to the heap, where its buffer can be wiped when
+    // it is given up; the inline bytes are wiped at once.
+    const int n = length();
+    char* fresh = new (std::nothrow) char[kInlineSize];
+    if (!fresh) {
+      ZxOutOfMemory::note();
+      return;
+    }
+    std::memcpy(fresh, small(), static_cast<size_t>(n) + 1);
+    wipe(small(), kInlineSize);
+    setHeap(fresh, n, kInlineSize, true);
+  }
 }
 
 bool ZxString::reserve(int n) {
@@ -239,38 +303,43 @@ bool ZxString::reserve(int n) {
 }
 
 void ZxString::clear() {
-  if (!data_) return;
-  length_ = 0;
-  data_[0] = 0;
+  char* data = buffer();
+  if (!data) return;
+  setLength(0);
+  data[0] = 0;
 }
 
 char* ZxString::duplicate() const {
-  char* copy = new (std::nothrow) char[static_cast<size_t>(length_) + 1];
+  const int n = length();
+  char* copy = new (std::nothrow) char[static_cast<size_t>(n) + 1];
   if (!copy) {
     ZxOutOfMemory::note();
     return nullptr;
   }
-  if (length_ > 0) std::memcpy(copy, data_, static_cast<size_t>(length_));
-  copy[length_] = 0;
+  if (n > 0) std::memcpy(copy, c_str(), static_cast<size_t>(n));
+  copy[n] = 0;
   return copy;
 }
 
 ZxString& ZxString::append(const char* bytes, int n) {
   if (!bytes || n <= 0) return *this;
-  long long needed = static_cast<long long>(length_) + n;
+  const int length0 = length();
+  long long needed = static_cast<long long>(length0) + n;
   if (needed + 1 > INT_MAX) {
     ZxOutOfMemory::note();
     return *this;
   }
   // The source may lie inside our own buffer, which growth releases.
-  if (size_ < needed + 1 && data_ && bytes >= data_ && bytes < data_ + size_) {
+  const char* data0 = c_str();
+  if (bufferSize() < needed + 1 && hasBuffer() && bytes >= data0 && bytes < data0 + bufferSize()) {
     ZxString copy(bytes, n);
-    return append(copy.data_, n);
+    return append(copy.c_str(), n);
   }
   if (!reserveKeep(needed, grownSize(needed, 4))) return *this;
-  std::memmove(data_ + length_, bytes, static_cast<size_t>(n));
-  length_ = static_cast<int>(needed);
-  data_[length_] = 0;
+  char* data = buffer();
+  std::memmove(data + length0, bytes, static_cast<size_t>(n));
+  data[needed] = 0;
+  setLength(static_cast<int>(needed));
   return *this;
 }
 
@@ -285,15 +354,18 @@ ZxString& ZxString::append(const char* text) {
 }
 
 ZxString& ZxString::append(const ZxString& other) {
-  if (other.length_ == 0) return *this;
-  return append(other.data_, other.length_);
+  if (other.length() == 0) return *this;
+  return append(other.c_str(), other.length());
 }
 
 ZxString& ZxString::append(char c) {
-  long long needed = static_cast<long long>(length_) + 1;
-  if (!reserveKeep(needed, grownSize(length_, 8))) return *this;
-  data_[length_++] = c;
-  data_[length_] = 0;
+  const int n = length();
+  long long needed = static_cast<long long>(n) + 1;
+  if (!reserveKeep(needed, grownSize(n, 8))) return *this;
+  char* data = buffer();
+  data[n] = c;
+  data[n + 1] = 0;
+  setLength(n + 1);
   return *this;
 }
 
@@ -334,18 +406,18 @@ ZxString& ZxString::appendHexByte(int b) {
 }
 
 int ZxString::toInt() const {
-  if (length_ == 0) return 0;
+  if (length() == 0) return 0;
   // As atoi, but a number beyond the int range gives INT_MAX or INT_MIN
   // instead of wrapping around to a number of the other sign.
-  long long v = std::strtoll(data_, nullptr, 10);
+  long long v = std::strtoll(c_str(), nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
 }
 
 float ZxString::toFloat() const {
-  if (length_ == 0) return 0.0f;
-  return static_cast<float>(std::atof(data_));
+  if (length() == 0) return 0.0f;
+  return static_cast<float>(std::atof(c_str()));
 }
 
 namespace {
@@ -359,33 +431,33 @@ unsigned int hexDigitValue(char c) {
 
 unsigned int ZxString::hexValue() const {
   unsigned int v = 0;
-  for (int i = 0; i < length_; ++i) v = (v << 4) + hexDigitValue(data_[i]);
+  for (int i = 0; i < length(); ++i) v = (v << 4) + hexDigitValue(c_str()[i]);
   return v;
 }
 
 unsigned int ZxString::hexByte() const {
   unsigned int v = 0;
-  for (int i = 0; i < length_ && i < 2; ++i) v = (v << 4) + hexDigitValue(data_[i]);
+  for (int i = 0; i < length() && i < 2; ++i) v = (v << 4) + hexDigitValue(c_str()[i]);
   return v;
 }
 
 bool ZxString::isInteger() const {
-  if (length_ == 0) return false;
-  if (!isDigit(data_[0]) && data_[0] != '-') return false;
-  for (int i = 1; i < length_; ++i)
-    if (!isDigit(data_[i])) return false;
+  if (length() == 0) return false;
+  if (!isDigit(c_str()[0]) && c_str()[0] != '-') return false;
+  for (int i = 1; i < length(); ++i)
+    if (!isDigit(c_str()[i])) return false;
   return true;
 }
 
 bool ZxString::isNumber() const {
-  if (length_ == 0) return false;
-  char c = data_[0];
+  if (length() == 0) return false;
+  char c = c_str()[0];
   if (!isDigit(c) && c != '-' && c != '+' && c != '.') return false;
   int dots = c == '.' ? 1 : 0;
-  for (int i = 1; i < length_; ++i) {
-    if (data_[i] == '.') {
+  for (int i = 1; i < length(); ++i) {
+    if (c_str()[i] == '.') {
       if (++dots > 1) return false;
-    } else if (!isDigit(data_[i])) {
+    } else if (!isDigit(c_str()[i])) {
       return false;
     }
   }
@@ -393,24 +465,24 @@ bool ZxString::isNumber() const {
 }
 
 bool ZxString::contains(char c) const {
-  return length_ > 0 && std::memchr(data_, c, static_cast<size_t>(length_)) != nullptr;
+  return length() > 0 && std::memchr(c_str(), c, static_cast<size_t>(length())) != nullptr;
 }
 
 bool ZxString::contains(const ZxString& s) const {
-  if (s.length_ == 0) return true;
-  if (s.length_ > length_) return false;
+  if (s.length() == 0) return true;
+  if (s.length() > length()) return false;
   // Candidates are found with memchr on the first byte and checked with
   // memcmp from the second on (memmem is not on every platform). A
   // candidate that fails is passed by one byte; the scans stay short for
   // the texts the library searches (names, paths, list items).
-  const char first = s.data_[0];
-  const size_t rest = static_cast<size_t>(s.length_) - 1;
-  const char* p = data_;
-  const char* last = data_ + (length_ - s.length_);  // the last place a match can start
+  const char first = s.c_str()[0];
+  const size_t rest = static_cast<size_t>(s.length()) - 1;
+  const char* p = c_str();
+  const char* last = c_str() + (length() - s.length());  // the last place a match can start
   while (p <= last) {
     p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(last - p) + 1));
     if (!p) return false;
-    if (std::memcmp(p + 1, s.data_ + 1, rest) == 0) return true;
+    if (std::memcmp(p + 1, s.c_str() + 1, rest) == 0) return true;
     ++p;
   }
   return false;
@@ -421,19 +493,19 @@ bool ZxString::hasLineBreak() const { return contains('\r') || contains('\n'); }
 bool ZxString::hasWhitespace() const { return contains(' ') || contains('\t') || hasLineBreak(); }
 
 ZxString ZxString::replaceAll(const ZxString& from, const ZxString& to) const {
-  if (from.length_ == 0 || length_ == 0) return *this;
+  if (from.length() == 0 || length() == 0) return *this;
   ZxString out;
   int i = 0;
-  while (i < length_) {
-    if (i + from.length_ <= length_ &&
-        std::memcmp(data_ + i, from.data_, static_cast<size_t>(from.length_)) == 0) {
+  while (i < length()) {
+    if (i + from.length() <= length() &&
+        std::memcmp(c_str() + i, from.c_str(), static_cast<size_t>(from.length())) == 0) {
       out.append(to);
-      i += from.length_;
+      i += from.length();
     } else {
       // Copy the run up to the next possible match start in one piece.
       int j = i + 1;
-      while (j < length_ && data_[j] != from.data_[0]) ++j;
-      out.append(data_ + i, j - i);
+      while (j < length() && c_str()[j] != from.c_str()[0]) ++j;
+      out.append(c_str() + i, j - i);
       i = j;
     }
   }
@@ -442,34 +514,35 @@ ZxString ZxString::replaceAll(const ZxString& from, const ZxString& to) const {
 
 ZxString ZxString::printable() const {
   ZxString out;
-  for (int i = 0; i < length_; ++i) {
-    unsigned char c = static_cast<unsigned char>(data_[i]);
+  for (int i = 0; i < length(); ++i) {
+    unsigned char c = static_cast<unsigned char>(c_str()[i]);
     if ((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n') out.append(static_cast<char>(c));
   }
   return out;
 }
 
 bool ZxString::operator==(const ZxString& s) const {
-  if (length_ != s.length_) return false;
-  if (length_ == 0) return true;
-  return std::strcmp(data_, s.data_) == 0;
+  const int n = length();
+  if (n != s.length()) return false;
+  if (n == 0) return true;
+  return std::strcmp(c_str(), s.c_str()) == 0;
 }
 
 bool ZxString::operator==(const char* s) const {
   size_t n = s ? std::strlen(s) : 0;
-  if (n != static_cast<size_t>(length_)) return false;
+  if (n != static_cast<size_t>(length())) return false;
   if (n == 0) return true;
-  return std::strcmp(data_, s) == 0;
+  return std::strcmp(c_str(), s) == 0;
 }
 
 bool ZxString::equals(const ZxString& s, int mode) const {
-  if (length_ != s.length_) return false;
-  if (length_ == 0) return true;
-  if (mode == 0) return std::strcmp(data_, s.data_) == 0;
+  if (length() != s.length()) return false;
+  if (length() == 0) return true;
+  if (mode == 0) return std::strcmp(c_str(), s.c_str()) == 0;
   if (mode != 1) return false;
-  for (int i = 0; i < length_; ++i) {
-    unsigned char a = static_cast<unsigned char>(data_[i]);
-    unsigned char b = static_cast<unsigned char>(s.data_[i]);
+  for (int i = 0; i < length(); ++i) {
+    unsigned char a = static_cast<unsigned char>(c_str()[i]);
+    unsigned char b = static_cast<unsigned char>(s.c_str()[i]);
     if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
     if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
     if (a != b) return false;
@@ -478,16 +551,16 @@ bool ZxString::equals(const ZxString& s, int mode) const {
 }
 
 bool ZxString::operator<(const ZxString& s) const {
-  if (length_ == 0) return s.length_ != 0;
-  if (s.length_ == 0) return false;
-  return std::strcmp(data_, s.data_) < 0;
+  if (length() == 0) return s.length() != 0;
+  if (s.length() == 0) return false;
+  return std::strcmp(c_str(), s.c_str()) < 0;
 }
 
 int ZxString::compare(const ZxString& s) const {
-  if (length_ == 0 && s.length_ == 0) return 0;
-  if (s.length_ == 0) return 1;
-  if (length_ == 0) return -1;
-  int c = std::strcmp(data_, s.data_);
+  if (length() == 0 && s.length() == 0) return 0;
+  if (s.length() == 0) return 1;
+  if (length() == 0) return -1;
+  int c = std::strcmp(c_str(), s.c_str());
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

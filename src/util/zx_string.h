@@ -3,12 +3,16 @@
 // inside the used length, but c_str() users and the strcmp-based comparisons
 // stop at the first NUL.
 //
-// Representation: `data_` is null until something is stored; c_str() then
-// answers the address of an always-zero byte, so it is never null. Once a
-// buffer exists, data_[length_] is 0, length_ + 1 <= size_, and size_ >= 16.
-// The first buffer of 16 bytes lives inside the object itself, so short
-// texts (up to 15 bytes) cost no heap allocation; larger buffers come from
-// the heap.
+// Representation: after the virtual table pointer, 16 bytes that hold either
+// a short text itself (up to 15 bytes and its NUL: no heap allocation) or
+// the address, length and size of a buffer elsewhere, told apart by the top
+// bit of the last byte. A string of 24 bytes matters because records hold
+// many of them (a work item six). c_str() is never null: a string that never
+// stored anything answers "" from its own bytes. Once a buffer exists,
+// c_str()[length()] is 0, length() + 1 <= capacity() and capacity() >= 16.
+// The inline buffer counts as 16 bytes (15 and a NUL); it is used when the
+// size the growth rule below asks for is at most 16 bytes. A secure string
+// keeps its bytes on the heap, where they can be wiped when given up.
 //
 // Growth rule: a buffer that is too small is replaced by one of
 // max(16, 4 * needed + 4) bytes (max(16, 4 * length + 8) when one character
@@ -38,6 +42,7 @@
 // zero bytes over its full capacity before releasing it.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
@@ -48,7 +53,7 @@ class ZxString : public ZxBase {
   static constexpr int kInlineSize = 16;
 
  public:
-  ZxString() = default;
+  ZxString() { setNoBuffer(false); }
   ZxString(const char* text);  // NOLINT: implicit, used like a literal everywhere
   ZxString(const char* bytes, int n);
   ZxString(const ZxString& other);
@@ -75,12 +80,10 @@ class ZxString : public ZxBase {
   ZxString& assignFitted(const char* bytes, int n) {
     // A short text into a string that holds no buffer yet (a decoder's
     // fresh item) goes straight into the inline buffer.
-    if (!data_ && bytes && n > 0 && n < kInlineSize) {
-      std::memcpy(inline_, bytes, static_cast<size_t>(n));
-      inline_[n] = 0;
-      data_ = inline_;
-      length_ = n;
-      size_ = kInlineSize;
+    if (tag() == kEmptyTag && bytes && n > 0 && n < kInlineSize) {
+      std::memcpy(small(), bytes, static_cast<size_t>(n));
+      small()[n] = 0;
+      setSmallLength(n);
       return *this;
     }
     return assignFittedSlow(bytes, n);
@@ -90,24 +93,27 @@ class ZxString : public ZxBase {
   // buffer of exactly that size when it must grow; false (noted) when memory
   // runs out. For readers that know the final length.
   bool reserve(int n);
-  int length() const { return length_; }
-  bool isEmpty() const { return length_ == 0; }
-  int capacity() const { return size_; }
-  const char* c_str() const { return data_ ? data_ : inline_; }
+  int length() const {
+    return onHeap() ? static_cast<int>(rep_.heap.length & ~kSecureBit)
+                    : kInlineSize - 1 - (tag() & kLengthBits);
+  }
+  bool isEmpty() const { return length() == 0; }
+  int capacity() const;
+  const char* c_str() const { return onHeap() ? rep_.heap.data : small(); }
   // c_str() always has at least this many readable bytes (every buffer,
   // the inline one included, is at least this large), so short copies may
   // move a fixed block.
   static constexpr int kReadableBytes = kInlineSize;
-  char charAt(int i) const { return (i < 0 || i >= length_) ? 0 : data_[i]; }
+  char charAt(int i) const { return (i < 0 || i >= length()) ? 0 : c_str()[i]; }
   void setCharAt(int i, char c) {
-    if (i >= 0 && i < length_) data_[i] = c;
+    if (i >= 0 && i < length()) buffer()[i] = c;
   }
   // A new[]-allocated NUL-terminated copy, released by the caller with delete[].
   char* duplicate() const;
   // Setting the flag on a string whose bytes sit in an arena first moves
   // them to a buffer of its own, which it will wipe.
   void setSecure(bool flag);
-  bool isSecure() const { return secure_; }
+  bool isSecure() const;
 
   // Appending; each returns the string itself so that calls chain.
   ZxString& append(const char* bytes, int n);
@@ -156,7 +162,7 @@ class ZxString : public ZxBase {
   // buffer of the string's own (false, still shared, when memory runs out).
   bool shareFrom(ZxStringArena& arena, const char* bytes, int n);
   bool ownBytes();
-  bool isShared() const { return shared_; }
+  bool isShared() const { return onHeap() && (rep_.heap.size & ~kHeapBit) == 0; }
 
   // Test hook: when set, called with every buffer the string releases, just
   // before it is released (after the secure wipe).
@@ -164,24 +170,78 @@ class ZxString : public ZxBase {
   static void setReleaseObserver(ReleaseObserver observer);
 
  private:
+  // The 16 bytes: a buffer elsewhere (heap) or the text itself (small). The
+  // last byte, the tag, tells them apart: with kHeapTag set the bytes are
+  // elsewhere, and that bit is the top bit of heap.size (the machine is
+  // little-endian, as every platform the plug-in runs on). Otherwise the
+  // text is inline and the tag is 15 minus its length, so that a 15-byte
+  // text ends in a zero tag that is its NUL; a string that never stored
+  // anything has the tag kEmptyTag (length 0, with kSecureTag when the
+  // secure flag was set before any text).
+  struct Heap {
+    char* data;
+    uint32_t length;  // bit 31: the secure flag
+    uint32_t size;    // bits 0-30: the buffer's size, 0 for bytes in an arena; bit 31: kHeapBit
+  };
+  union Rep {
+    Heap heap;
+    char small[kInlineSize];
+  };
+  static constexpr unsigned char kHeapTag = 0x80;
+  static constexpr unsigned char kNoBufferTag = 0x40;
+  static constexpr unsigned char kSecureTag = 0x20;
+  static constexpr unsigned char kLengthBits = 0x0F;
+  static constexpr unsigned char kEmptyTag = kNoBufferTag | kLengthBits;
+  static constexpr uint32_t kHeapBit = 0x80000000u;
+  static constexpr uint32_t kSecureBit = 0x80000000u;
+
+  unsigned char tag() const { return reinterpret_cast<const unsigned char*>(&rep_)[kInlineSize - 1]; }
+  void setTag(unsigned char t) { reinterpret_cast<unsigned char*>(&rep_)[kInlineSize - 1] = t; }
+  bool onHeap() const { return (tag() & kHeapTag) != 0; }
+  char* small() { return reinterpret_cast<char*>(&rep_); }
+  const char* small() const { return reinterpret_cast<const char*>(&rep_); }
+  // The writable buffer; null when nothing was stored.
+  char* buffer() {
+    if (onHeap()) return rep_.heap.data;
+    return (tag() & kNoBufferTag) ? nullptr : small();
+  }
+  // The buffer's size for growth decisions (an arena's bytes count as
+  // exactly full); 0 when nothing was stored.
+  int bufferSize() const;
+  bool hasBuffer() const { return onHeap() || !(tag() & kNoBufferTag); }
+  bool isInline() const { return !onHeap() && !(tag() & kNoBufferTag); }
+  void setSmallLength(int n) { setTag(static_cast<unsigned char>(kInlineSize - 1 - n)); }
+  void setLength(int n);
+  void setNoBuffer(bool secure) {
+    small()[0] = 0;
+    setTag(secure ? static_cast<unsigned char>(kEmptyTag | kSecureTag) : kEmptyTag);
+  }
+  // Points at a buffer elsewhere: `size` bytes owned, or 0 for arena bytes.
+  void setHeap(char* data, int n, int size, bool secure) {
+    rep_.heap.data = data;
+    rep_.heap.length = static_cast<uint32_t>(n) | (secure ? kSecureBit : 0u);
+    rep_.heap.size = static_cast<uint32_t>(size) | kHeapBit;
+  }
+
   void release();
   ZxString& assignFittedSlow(const char* bytes, int n);
   // Stores n >= 0 bytes; a buffer that is too small is replaced by one of
   // newSize bytes.
   ZxString& copyIn(const char* bytes, int n, long long newSize);
   bool reserveKeep(long long needed, long long newSize);  // grow, old content kept
-  // A buffer of `size` bytes: the inline one when it is free and fits.
-  char* allocate(long long size);
+  // Moves the content into a new buffer of `size` bytes (the inline one
+  // when it fits, the string is not secure and does not hold it already);
+  // the old buffer is released. False (nothing changed) when memory runs out.
+  bool moveTo(long long size);
   void takeFrom(ZxString& other) noexcept;
 
-  char* data_ = nullptr;
-  int length_ = 0;
-  int size_ = 0;
-  bool secure_ = false;
-  bool shared_ = false;  // data_ lies in a ZxStringArena the string does not own
-  // The inline buffer. While data_ is null its first byte is the always-zero
-  // byte that c_str() answers.
-  char inline_[kInlineSize] = {};
+  Rep rep_;
 };
 
 std::ostream& operator<<(std::ostream& os, const ZxString& s);
+
+// The short form above reads the tag as the top byte of Heap::size.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "ZxString's representation assumes a little-endian machine"
+#endif
+static_assert(sizeof(void*) != 8 || sizeof(ZxString) == 24, "a string is its table pointer and 16 bytes");

@@ -15,17 +15,17 @@ ZxStringArena& ZxStringArena::operator=(ZxStringArena&& other) noexcept {
   return *this;
 }
 
-void ZxStringArena::swap(ZxStringArena& other) noexcept {
-  std::swap(head_, other.head_);
-  std::swap(expected_, other.expected_);
-  std::swap(used_, other.used_);
+void ZxStringArena::swap(ZxStringArena& other) noexcept { std::swap(head_, other.head_); }
+
+void ZxStringArena::expect(long long bytes) {
+  if (head_) head_->expected = static_cast<uint32_t>(bytes < 0 ? 0 : bytes < kMaxBlock ? bytes : kMaxBlock);
 }
 
 char* ZxStringArena::copy(const char* bytes, int n) {
   if (n < 0) return nullptr;
   const size_t need = static_cast<size_t>(n) + 1;
   if (!head_ || head_->size - head_->used < need) {
-    long long size = expected_ < kMaxBlock ? expected_ : kMaxBlock;
+    long long size = head_ ? head_->expected : 0;
     if (size < kMinBlock) size = kMinBlock;
     if (size < static_cast<long long>(need)) size = static_cast<long long>(need);
     void* raw = ::operator new(sizeof(Block) + static_cast<size_t>(size), std::nothrow);
@@ -33,19 +33,23 @@ char* ZxStringArena::copy(const char* bytes, int n) {
       ZxOutOfMemory::note();
       return nullptr;
     }
-    head_ = new (raw) Block{head_, static_cast<size_t>(size), 0};
+    const uint32_t earlier = head_ ? head_->earlier + head_->used : 0;
+    head_ = new (raw) Block{head_, static_cast<uint32_t>(size), 0, 0, earlier};
   }
   char* p = bytesOf(head_) + head_->used;
   if (n > 0) std::memcpy(p, bytes, static_cast<size_t>(n));
   p[n] = 0;
-  head_->used += need;
-  used_ += static_cast<long long>(need);
+  head_->used += static_cast<uint32_t>(need);
   return p;
+}
+
+long long ZxStringArena::usedBytes() const {
+  return head_ ? static_cast<long long>(head_->earlier) + head_->used : 0;
 }
 
 long long ZxStringArena::heldBytes() const {
   long long total = 0;
-  for (Block* b = head_; b; b = b->next) total += static_cast<long long>(b->size);
+  for (Block* b = head_; b; b = b->next) total += static_cast<long long>(sizeof(Block) + b->size);
   return total;
 }
 
@@ -56,6 +60,4 @@ void ZxStringArena::release() {
     ::operator delete(head_);
     head_ = next;
   }
-  expected_ = 0;
-  used_ = 0;
 }

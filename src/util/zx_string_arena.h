@@ -5,7 +5,7 @@
 // one heap allocation per text longer than a string's inline buffer. With an
 // arena, the container the records are decoded into (a list) owns blocks that
 // hold those texts back to back, and each string points into them (see
-// ZxString::shareBytes()): the string reads and changes its bytes like its
+// ZxString::shareFrom()): the string reads and changes its bytes like its
 // own, but does not release them. Everything a string does that could let
 // its bytes outlive the container makes it copy them into a buffer of its own
 // first (see ZxString's header for that rule).
@@ -17,16 +17,20 @@
 // wastes little, and one that does not still makes one allocation per
 // kMinBlock bytes at worst. Texts are never moved, so a text's address lives
 // as long as the arena. release() frees every block.
+//
+// The arena itself is one pointer (every list of records holds one); what it
+// counts lives in its newest block.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class ZxStringArena {
  public:
   ZxStringArena() = default;
   ZxStringArena(const ZxStringArena&) = delete;
   ZxStringArena& operator=(const ZxStringArena&) = delete;
-  ZxStringArena(ZxStringArena&& other) noexcept { swap(other); }
+  ZxStringArena(ZxStringArena&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
   ZxStringArena& operator=(ZxStringArena&& other) noexcept;
   ~ZxStringArena() { release(); }
 
@@ -36,13 +40,14 @@ class ZxStringArena {
 
   // The bytes the owner expects to copy from now on: the next block made is
   // this large, so a run of texts whose total is known in advance lands in
-  // one block.
-  void expect(long long bytes) { expected_ = bytes; }
+  // one block. (Before the first block there is nothing to remember it in;
+  // the first block is kMinBlock bytes or the first text.)
+  void expect(long long bytes);
 
   // Bytes handed out by copy(), NULs included, since the arena was made or
   // released (what a container's strings hold there).
-  long long usedBytes() const { return used_; }
-  // Bytes held in blocks (what the arena costs).
+  long long usedBytes() const;
+  // Bytes held in blocks, headers included (what the arena costs).
   long long heldBytes() const;
 
   void swap(ZxStringArena& other) noexcept;
@@ -57,13 +62,13 @@ class ZxStringArena {
 
  private:
   struct Block {
-    Block* next;  // the block made before this one
-    size_t size;  // bytes after the header
-    size_t used;
+    Block* next;        // the block made before this one
+    uint32_t size;      // bytes after the header
+    uint32_t used;      // of them
+    uint32_t expected;  // what the owner last expected to need (see expect())
+    uint32_t earlier;   // bytes used in the blocks before this one
   };
   static char* bytesOf(Block* b) { return reinterpret_cast<char*>(b + 1); }
 
   Block* head_ = nullptr;
-  long long expected_ = 0;
-  long long used_ = 0;
 };

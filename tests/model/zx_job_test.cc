@@ -413,7 +413,7 @@ TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
 
   // The same in the text form.
   std::string text = "<version>1</version>\n<object type = 'job_list'>";
-  for (int i = 0; i < kItems; ++i) text += "<item><object type = 'job'></object></item>";
+  for (int i = 0; i < kItems; ++i) text += "<item><object></object></item>";
   text += "</object>";
   ZxJobList fromText;
   zxtest::readText(fromText, text);

@@ -338,16 +338,24 @@ TEST(PackBinary, NestingDepthIsBounded) {
   {
     Bytes in = nestedChain(ZxPack::kMaxNesting + 1);
     Node n;
-    ASSERT_EQ(n.unpack(in.data(), static_cast<int>(in.size())), ZxPack::kOk);
+    DropLog log;
+    ASSERT_EQ(n.unpack(in.data(), static_cast<int>(in.size()), &log), ZxPack::kOk);
     EXPECT_EQ(n.depth(), ZxPack::kMaxNesting);
     EXPECT_EQ(n.after, 1);
+    EXPECT_TRUE(log.drops.empty()) << log.describe();
   }
   // One level deeper: the too-deep object and the rest of its holder go.
   {
     Bytes in = nestedChain(ZxPack::kMaxNesting + 2);
     Node n;
-    ASSERT_EQ(n.unpack(in.data(), static_cast<int>(in.size())), ZxPack::kOk);
+    DropLog log;
+    ASSERT_EQ(n.unpack(in.data(), static_cast<int>(in.size()), &log), ZxPack::kOk);
     EXPECT_EQ(n.depth(), ZxPack::kMaxNesting);
+    // One report: the deepest holder's child field (header, frame and the
+    // innermost body of 16 bytes) and its after field.
+    ASSERT_EQ(log.drops.size(), 1u) << log.describe();
+    EXPECT_EQ(log.drops[0].why, zxdrop::kTooDeep);
+    EXPECT_EQ(log.drops[0].bytes, 12 + 16 + 8);
     const Node* holder = &n;
     while (holder->child && holder->child->value == 1) holder = holder->child;
     EXPECT_EQ(holder->after, 0);  // its rest was dropped
