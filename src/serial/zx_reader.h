@@ -236,10 +236,12 @@ inline bool ZxReader::decodeNested(ZxPack& target, int32_t n, ZxStringArena* are
 
 inline void ZxReader::getObject(int id, ZxPack& target, ZxStringArena* arena) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeObject) return;
-  int32_t classNumber, n;
-  if (!takeRawInt(classNumber)) return;
+  if (left_ < 8) return discardRest(zxdrop::kCutShort);  // class number and count
+  const int32_t classNumber = zxcoding::toSigned32(zxcoding::getBE32(pos_));
   if (classNumber != target.typeId()) return discardRest(zxdrop::kWrongClass);
-  if (!takeRawInt(n)) return;
+  const int32_t n = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 4));
+  pos_ += 8;
+  left_ -= 8;
   decodeNested(target, n, arena);
 }
 

@@ -261,7 +261,7 @@ bool ZxString::shareFrom(ZxStringArena& arena, const char* bytes, int n) {
   if (n < kInlineSize || isSecure() || !bytes) return false;
   char* p = arena.copy(bytes, n);
   if (!p) return false;
-  release();
+  if (tag() != kEmptyTag) release();  // a decoder's fresh string holds nothing
   setHeap(p, n, 0, false);
   return true;
 }
