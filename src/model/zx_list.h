@@ -227,7 +227,9 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
         return;
       }
       if (pending > 0) --pending;
-      if (n > 0) {
+      if (ZxString::fitsInline(n)) {
+        if (n > 0) item->assignFitted(bytes, n);
+      } else {
         expectStrings(in);
         if (!item->shareFrom(arena_, bytes, n)) item->assignFitted(bytes, n);
       }

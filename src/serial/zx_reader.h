@@ -265,7 +265,8 @@ inline bool ZxReader::takeValueString(int id, int classId, ZxString& value) {
       zxcoding::getBE16(pos_ + 10) != ZxPack::kTypeString || n < 0 || n > left_ - 16 || count != n + 8)
     return false;
   const char* bytes = reinterpret_cast<const char*>(pos_ + 16);
-  if (n > 0 && !(arena_ && value.shareFrom(*arena_, bytes, n))) value.assignFitted(bytes, n);
+  if (n > 0 && (ZxString::fitsInline(n) || !arena_ || !value.shareFrom(*arena_, bytes, n)))
+    value.assignFitted(bytes, n);
   pos_ += 16 + n;
   left_ -= 16 + n;
   taken_ = true;
@@ -290,7 +291,8 @@ inline void ZxReader::getSharedString(int id, ZxString& target, ZxStringArena* a
   if (!takeRawInt(n)) return;
   if (n < 0 || n > left_) return discardRest(zxdrop::kBadCount);
   const char* bytes = reinterpret_cast<const char*>(pos_);
-  if (n > 0 && !target.shareFrom(*arena, bytes, n)) target.assignFitted(bytes, n);
+  if (n > 0 && (ZxString::fitsInline(n) || !target.shareFrom(*arena, bytes, n)))
+    target.assignFitted(bytes, n);
   pos_ += n;
   left_ -= n;
   taken_ = true;

@@ -119,14 +119,15 @@ inline void ZxWriter::putInt(int id, int32_t value) {
 // (every string's c_str() has that many readable bytes): the bytes past its
 // length land beyond used_ and are overwritten by what follows.
 inline void ZxWriter::putString(int id, const ZxString& value) {
-  const int n = value.length();
+  const ZxString::View text = value.view();
+  const int n = text.length;
   if (n > ZxString::kReadableBytes) return putLongString(id, value);
   if (!reserve(8 + ZxString::kReadableBytes, 0)) return;
   unsigned char* p = buffer_ + used_;
   zxcoding::putBE16(p, static_cast<uint16_t>(id));
   zxcoding::putBE16(p + 2, static_cast<uint16_t>(ZxPack::kTypeString));
   zxcoding::putBE32(p + 4, static_cast<uint32_t>(n));
-  std::memcpy(p + 8, value.c_str(), static_cast<size_t>(ZxString::kReadableBytes));
+  std::memcpy(p + 8, text.data, static_cast<size_t>(ZxString::kReadableBytes));
   used_ += 8 + n;
 }
 

@@ -104,6 +104,17 @@ class ZxString : public ZxBase {
   // the inline one included, is at least this large), so short copies may
   // move a fixed block.
   static constexpr int kReadableBytes = kInlineSize;
+  // Whether a text of n bytes is held in the string itself (no buffer).
+  static constexpr bool fitsInline(int n) { return n < kInlineSize; }
+  // The bytes and their count at once (one look at the representation).
+  struct View {
+    const char* data;
+    int length;
+  };
+  View view() const {
+    if (onHeap()) return View{rep_.heap.data, static_cast<int>(rep_.heap.length & ~kSecureBit)};
+    return View{small(), kInlineSize - 1 - (tag() & kLengthBits)};
+  }
   char charAt(int i) const { return (i < 0 || i >= length()) ? 0 : c_str()[i]; }
   void setCharAt(int i, char c) {
     if (i >= 0 && i < length()) buffer()[i] = c;
