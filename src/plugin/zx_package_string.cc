@@ -6,23 +6,20 @@
 
 namespace {
 
-// The escape written for a byte that needs one, or 0.
-char escapeFor(char c) {
-  switch (c) {
-    case '\t':
-      return 't';
-    case '\n':
-      return 'n';
-    case '\r':
-      return 'r';
-    case '"':
-      return '"';
-    case '\\':
-      return '\\';
-    default:
-      return 0;
+// The escape written for a byte that needs one, or 0, for every byte value:
+// element quoting looks each byte up, and a table is one load.
+struct EscapeTable {
+  char of[256] = {};
+  constexpr EscapeTable() {
+    of[static_cast<unsigned char>('\t')] = 't';
+    of[static_cast<unsigned char>('\n')] = 'n';
+    of[static_cast<unsigned char>('\r')] = 'r';
+    of[static_cast<unsigned char>('"')] = '"';
+    of[static_cast<unsigned char>('\\')] = '\\';
   }
-}
+};
+constexpr EscapeTable kEscapes;
+inline char escapeFor(char c) { return kEscapes.of[static_cast<unsigned char>(c)]; }
 
 // The byte an escape sequence "\c" stands for, or 0 when the sequence is dropped.
 char unescape(char c) {

@@ -321,7 +321,7 @@ char* ZxString::duplicate() const {
   return copy;
 }
 
-ZxString& ZxString::append(const char* bytes, int n) {
+ZxString& ZxString::appendSlow(const char* bytes, int n) {
   if (!bytes || n <= 0) return *this;
   const int length0 = length();
   long long needed = static_cast<long long>(length0) + n;
@@ -358,7 +358,7 @@ ZxString& ZxString::append(const ZxString& other) {
   return append(other.c_str(), other.length());
 }
 
-ZxString& ZxString::append(char c) {
+ZxString& ZxString::appendSlow(char c) {
   const int n = length();
   long long needed = static_cast<long long>(n) + 1;
   if (!reserveKeep(needed, grownSize(n, 8))) return *this;

@@ -33,10 +33,10 @@
 // caller sees keeps its meaning, because the string takes its bytes into a
 // buffer of its own (copying them out of the arena) whenever they could
 // outlive the list or stop being its alone: a copy or a move of it gets its
-// own buffer, an assignment to it or a growth moves it to its own buffer,
-// setSecure(true) and ownBytes() move it, and the list moves the strings of
-// an item it gives away (take, forget) before letting go. Bytes changed in
-// place (setCharAt, an append that fits after clear()) stay in the arena.
+// own buffer; an assignment, an append and setSecure(true) move it to its
+// own buffer first, and so does ownBytes(). (The items a list decodes never
+// leave it; see model/zx_list.h.) Changes in place (setCharAt, clear())
+// stay in the arena.
 //
 // Secure strings (setSecure(true)) overwrite every buffer they give up with
 // zero bytes over its full capacity before releasing it.
@@ -127,10 +127,35 @@ class ZxString : public ZxBase {
   bool isSecure() const;
 
   // Appending; each returns the string itself so that calls chain.
-  ZxString& append(const char* bytes, int n);
+  ZxString& append(const char* bytes, int n) {
+    // The common case inline: bytes that fit a heap buffer the string owns.
+    if (bytes && n > 0 && onHeap()) {
+      const uint32_t size = rep_.heap.size & ~kHeapBit;
+      const uint32_t length = rep_.heap.length & ~kSecureBit;
+      if (size != 0 && static_cast<unsigned long long>(length) + static_cast<unsigned>(n) < size) {
+        std::memmove(rep_.heap.data + length, bytes, static_cast<size_t>(n));
+        rep_.heap.data[length + static_cast<unsigned>(n)] = 0;
+        rep_.heap.length += static_cast<uint32_t>(n);
+        return *this;
+      }
+    }
+    return appendSlow(bytes, n);
+  }
   ZxString& append(const char* text);
   ZxString& append(const ZxString& other);
-  ZxString& append(char c);
+  ZxString& append(char c) {
+    if (onHeap()) {
+      const uint32_t size = rep_.heap.size & ~kHeapBit;
+      const uint32_t length = rep_.heap.length & ~kSecureBit;
+      if (size != 0 && length + 1u < size) {
+        rep_.heap.data[length] = c;
+        rep_.heap.data[length + 1] = 0;
+        rep_.heap.length += 1;
+        return *this;
+      }
+    }
+    return appendSlow(c);
+  }
   ZxString& appendInt(int v);
   ZxString& appendFloat(float v);
   ZxString& appendPadded(int v, int width);
@@ -235,6 +260,8 @@ class ZxString : public ZxBase {
   }
 
   void release();
+  ZxString& appendSlow(const char* bytes, int n);
+  ZxString& appendSlow(char c);
   ZxString& assignFittedSlow(const char* bytes, int n);
   // Stores n >= 0 bytes; a buffer that is too small is replaced by one of
   // newSize bytes.
