@@ -175,16 +175,18 @@ inline int unpackPrefix(ZxPack& target, const Bytes& bytes, size_t n, ZxDecodeRe
   return target.unpack(copy.get(), static_cast<int>(n), log);
 }
 
-// The end offsets of the top-level fields of a binary form (the version
-// word's end first), each payload stepped over by its type code.
-inline std::vector<size_t> fieldEnds(const Bytes& b) {
+// Calls f(id, end) for each top-level field of a binary form (the version
+// word skipped, every payload stepped over by its type code): its field id
+// and the offset just past it.
+template <class F>
+void forEachTopField(const unsigned char* b, size_t size, F f) {
   auto be32 = [&](size_t at) {
     return static_cast<size_t>(b[at]) << 24 | static_cast<size_t>(b[at + 1]) << 16 |
            static_cast<size_t>(b[at + 2]) << 8 | static_cast<size_t>(b[at + 3]);
   };
-  std::vector<size_t> ends{4};
   size_t pos = 4;
-  while (pos + 4 <= b.size()) {
+  while (pos + 4 <= size) {
+    const int id = b[pos] << 8 | b[pos + 1];
     const unsigned type = static_cast<unsigned>(b[pos + 2]) << 8 | b[pos + 3];
     pos += 4;
     if (type == ZxPack::kTypeInt)
@@ -195,8 +197,15 @@ inline std::vector<size_t> fieldEnds(const Bytes& b) {
       pos += 8 + be32(pos + 4);
     else
       pos += 1;  // char, flag
-    ends.push_back(pos);
+    f(id, pos);
   }
+}
+
+// The end offsets of the top-level fields of a binary form (the version
+// word's end first).
+inline std::vector<size_t> fieldEnds(const Bytes& b) {
+  std::vector<size_t> ends{4};
+  forEachTopField(b.data(), b.size(), [&](int, size_t end) { ends.push_back(end); });
   return ends;
 }
 
