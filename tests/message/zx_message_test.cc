@@ -233,6 +233,7 @@ TEST(ZxMessage, CorruptedBytesDecodeSafely) {
     for (unsigned char r : replacements) {
       std::string bad = bytes;
       if (static_cast<unsigned char>(bad[i]) == r) continue;
+      SCOPED_TRACE("byte " + std::to_string(i) + " set to " + std::to_string(r));
       bad[i] = static_cast<char>(r);
       ZxMessage back;
       EXPECT_EQ(back.unpack(bad.data(), static_cast<int>(bad.size())), ZxPack::kOk);

@@ -123,8 +123,9 @@ TEST(Filter, MakeFilterSplitsValues) {
       {",", ""},           {"x y,~z", "x y|~:z"}, {"=", "=:"},       {"a\r,b", "a\r|b"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     std::unique_ptr<ZxFilter> f(makeFilter("id", c.text));
-    ASSERT_TRUE(f) << c.text;
+    ASSERT_TRUE(f);
     EXPECT_EQ(str(f->name()), "id");
     EXPECT_EQ(f->sign(), '=');
     EXPECT_FALSE(f->neg());

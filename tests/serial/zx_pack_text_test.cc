@@ -204,9 +204,10 @@ TEST(PackFile, BinaryAndTextForms) {
       {&txt, ZxPack::kFormJob, true},    {&txt, ZxPack::kFormBinary, false}, {&bin, ZxPack::kFormText, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(*c.path + " form " + std::to_string(c.form));
     Outer back;
     int r = back.readFile(c.path->c_str(), c.form);
-    EXPECT_EQ(r > 0, c.ok) << *c.path << " form " << c.form;
+    EXPECT_EQ(r > 0, c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(back.head, 12);
     EXPECT_EQ(back.inner.name, "in<&>");
