@@ -9,6 +9,7 @@
 // request on standard error; stops cleanly on SIGINT and
 // SIGTERM (finishing the requests in hand). Exit status 0 after a clean
 // stop, 1 when it cannot start, 2 for a usage error.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +206,11 @@ bool writePortFile(const std::string& path, int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every request inflates, and every answer deflates, with zlib states of
+  // a few hundred kilobytes: kept in the heap instead of mapped and unmapped
+  // each time, which costs the other core an interrupt per unmapping.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   Options o;
   bool help = false;
   if (!readOptions(argc, argv, o, &help)) return 2;

@@ -99,7 +99,7 @@ void Server::run(const std::function<bool()>& stop) {
       if (turnedAway_.size() < kMaxRejectQueue) {
         turnedAway_.push_back(std::move(c));
         lock.unlock();
-        wake_.notify_all();
+        rejectReady_.notify_one();
         line(peer + " turned away: all " + std::to_string(settings_.maxConnections) + " connections busy");
       } else {
         lock.unlock();
@@ -111,7 +111,7 @@ void Server::run(const std::function<bool()>& stop) {
     ++busy_;
     work_.push_back(std::move(c));
     lock.unlock();
-    wake_.notify_all();
+    workReady_.notify_one();
   }
 
   // Accept no more; finish what was accepted.
@@ -120,7 +120,9 @@ void Server::run(const std::function<bool()>& stop) {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  workReady_.notify_all();
+  rejectReady_.notify_all();
+  stopped_.notify_all();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
 }
@@ -130,7 +132,7 @@ void Server::worker() {
     std::unique_ptr<ZxConnection> c;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+      workReady_.wait(lock, [this] { return stopping_ || !work_.empty(); });
       if (work_.empty()) return;  // stopping, and nothing left
       c = std::move(work_.front());
       work_.pop_front();
@@ -147,7 +149,7 @@ void Server::rejecter() {
     std::unique_ptr<ZxConnection> c;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !turnedAway_.empty(); });
+      rejectReady_.wait(lock, [this] { return stopping_ || !turnedAway_.empty(); });
       if (turnedAway_.empty()) return;
       c = std::move(turnedAway_.front());
       turnedAway_.pop_front();
@@ -162,7 +164,7 @@ void Server::ticker() {
   if (handler_.settings().simulateSeconds < 0) return;
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, std::chrono::milliseconds(settings_.tickMs), [this] { return stopping_; });
+    stopped_.wait_for(lock, std::chrono::milliseconds(settings_.tickMs), [this] { return stopping_; });
     if (stopping_) return;
     lock.unlock();
     ZxString summary;

@@ -99,7 +99,11 @@ class Server {
   int port_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  // One signal per kind of waiter, so that a connection wakes one worker
+  // and not every thread of the pool.
+  std::condition_variable workReady_;    // workers: work_ has a connection, or stopping_
+  std::condition_variable rejectReady_;  // the rejecter: turnedAway_ has one, or stopping_
+  std::condition_variable stopped_;      // the ticker: stopping_
   std::deque<std::unique_ptr<ZxConnection>> work_;
   std::deque<std::unique_ptr<ZxConnection>> turnedAway_;
   int busy_ = 0;  // connections queued or being served
