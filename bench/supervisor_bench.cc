@@ -8,7 +8,10 @@
 //
 // Judged by: with 8 clients the supervisor reaches at least half of
 // SQLite's per-transaction rate (printed as the ratio of the times per
-// job, at most 2.00). Group commit is what makes this reachable when every
+// job, at most 2.00). A sync's cost on a shared virtual disk drifts by a
+// factor of three within seconds, so the two are measured in three rounds
+// of reference-then-supervisor, each round gives its ratio, and the median
+// round is judged. Group commit is what makes this reachable when every
 // commit syncs: one sync serves all the submissions that arrived meanwhile.
 // With --sync full the supervisor can outrun the reference even with one
 // client: on a virtual disk a sync that follows the previous one at once
@@ -24,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,7 @@ constexpr int kSingleClientSubmits = 300;
 constexpr int kClients = 8;
 constexpr int kSubmitsPerClient = 100;
 constexpr int kReferenceRows = 300;
+constexpr int kRounds = 3;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -152,7 +157,7 @@ double submitFrom(int clients, int each, int jobsPerSubmit) {
 
 // SQLite alone: the stored parts of one job inserted kReferenceRows times
 // into a fresh database of the supervisor's schema, one transaction each.
-double sqliteRowsPerSecond(const std::string& folder, bool full) {
+double sqliteRowsPerSecond(const std::string& folder, bool full, int round) {
   sqlite3* source = nullptr;
   sqlite3_open_v2(g_server.db.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* read = nullptr;
@@ -165,7 +170,7 @@ double sqliteRowsPerSecond(const std::string& folder, bool full) {
     std::fprintf(stderr, "no stored job to copy\n");
     return -1;
   }
-  const std::string db = folder + "/reference.db";
+  const std::string db = folder + "/reference" + std::to_string(round) + ".db";
   {
     zxsup::SqliteStore schema;
     ZxString error;
@@ -248,28 +253,42 @@ int main(int argc, char** argv) {
   int status = 0;
   // One job first, so that the reference has the stored bytes to insert.
   const double warm = submitFrom(1, 1, 1);
-  const double reference = warm < 0 ? -1 : sqliteRowsPerSecond(folder, full);
-  const double single = submitFrom(1, kSingleClientSubmits, 1);
-  const double many = submitFrom(kClients, kSubmitsPerClient, 1);
-  if (reference <= 0 || single <= 0 || many <= 0) {
+  const double single = warm < 0 ? -1 : submitFrom(1, kSingleClientSubmits, 1);
+  if (single <= 0) {
     std::fprintf(stderr, "a submission phase failed\n");
     status = 1;
   } else {
-    const double singleRate = kSingleClientSubmits / single;
-    const double manyRate = kClients * kSubmitsPerClient / many;
     std::printf("sync %s, one job of %d work items per submission\n", sync, kItems);
-    std::printf("sqlite alone, one transaction per row:  %8.0f jobs/s\n", reference);
-    std::printf("supervisor, 1 client process:           %8.0f jobs/s\n", singleRate);
-    std::printf("supervisor, %d client processes:         %8.0f jobs/s\n", kClients, manyRate);
-    const double ratio = reference / manyRate;
+    std::printf("supervisor, 1 client process:  %8.0f jobs/s\n", kSingleClientSubmits / single);
+  }
+  std::vector<double> ratios;
+  for (int round = 0; status == 0 && round < kRounds; ++round) {
+    const double reference = sqliteRowsPerSecond(folder, full, round);
+    const double many = submitFrom(kClients, kSubmitsPerClient, 1);
+    if (reference <= 0 || many <= 0) {
+      std::fprintf(stderr, "a submission phase failed\n");
+      status = 1;
+      break;
+    }
+    const double manyRate = kClients * kSubmitsPerClient / many;
+    ratios.push_back(reference / manyRate);
+    std::printf(
+        "round %d: sqlite alone, one transaction per row %6.0f jobs/s; supervisor, %d client processes %6.0f "
+        "jobs/s; ratio %.2f\n",
+        round + 1, reference, kClients, manyRate, ratios.back());
+  }
+  if (status == 0) {
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios[ratios.size() / 2];
     const bool ok = ratio <= 2.0;
     if (!ok) status = 1;
     std::printf(
-        "ratio time per job, supervisor with %d clients / sqlite per transaction = %.2f (limit <= 2.00) %s\n",
-        kClients, ratio, ok ? "ok" : "FAIL");
+        "ratio time per job, supervisor with %d clients / sqlite per transaction, median of %d rounds = %.2f "
+        "(limit <= 2.00) %s\n",
+        kClients, kRounds, ratio, ok ? "ok" : "FAIL");
   }
   // Fill the store to 10,000 jobs for the queries, 50 jobs per request.
-  const int stored = 1 + kSingleClientSubmits + kClients * kSubmitsPerClient;
+  const int stored = 1 + kSingleClientSubmits + kRounds * kClients * kSubmitsPerClient;
   const int batches = (kStoredForQueries - stored + 49) / 50;
   if (status == 0 && submitFrom(2, (batches + 1) / 2, 50) < 0) status = 1;
   std::fflush(stdout);

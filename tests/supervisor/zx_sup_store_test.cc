@@ -1,7 +1,8 @@
 // Tests of the supervisor's SQLite job store: ids that never come back
 // (after removals, reopening, refused builds and hand-edited files), the
 // parts a job is stored in, changes and removals, refusing foreign files,
-// and group commit under many threads.
+// group commit under many threads, and the statements each connection
+// keeps prepared.
 #include "zx_sup_sqlite_store.h"
 
 #include <sqlite3.h>
@@ -320,6 +321,48 @@ TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
   // Refused builds used up no id: the accepted ones are 1..accepted.
   EXPECT_EQ(ids.back(), accepted);
   EXPECT_LT(store.commits(), accepted) << "concurrent changes should share commits";
+}
+
+// Connections keep their statements prepared between uses. A kept
+// statement must not keep its view of the database: a read that stopped
+// early (a full answer, a due-time probe) is followed by writes that the
+// next read on the same connection sees. Selections of more shapes than a
+// connection keeps still run, and a memory database (reads and writes on
+// one connection) behaves the same.
+TEST(SupervisorStore, KeptStatementsNeverHoldAnOldView) {
+  zxtest::TempFolder folder;
+  for (const std::string& path : {folder.file("kept.db"), std::string(":memory:")}) {
+    SCOPED_TRACE(path);
+    SqliteStore store;
+    ZxString error;
+    ASSERT_TRUE(store.open(path, SqliteStore::kSyncNormal, error)) << str(error);
+    std::vector<int> expected;
+    std::vector<std::string> names;
+    for (int round = 0; round < 80; ++round) {
+      names.push_back("job" + std::to_string(round));
+      expected.push_back(addOne(store, names.back(), 3));
+      // An answer cut short after its first job.
+      ZxJobList cut;
+      EXPECT_FALSE(store.readJobs(zxsup::Selection(), Store::kAllParts, 1, cut, error));
+      EXPECT_EQ(cut.count(), 1);
+      EXPECT_FALSE(store.anyDue(0, error));
+      // A selection naming every job so far: a statement text of its own per round.
+      zxsup::Selection byName;
+      zxsup::Condition names_;
+      names_.column = zxsup::Column::kName;
+      for (const std::string& n : names) {
+        zxsup::Test t;
+        t.text = n;
+        names_.tests.push_back(t);
+      }
+      byName.conditions.push_back(names_);
+      ZxJobList found;
+      ASSERT_TRUE(store.readJobs(byName, Store::kHead, 0, found, error)) << str(error);
+      ASSERT_EQ(idsOf(found), expected) << "round " << round;
+      ASSERT_EQ(allIds(store), expected) << "round " << round;
+    }
+    EXPECT_EQ(store.jobCount(), 80);
+  }
 }
 
 }  // namespace

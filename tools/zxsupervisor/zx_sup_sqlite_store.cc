@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 namespace zxsup {
@@ -70,15 +71,78 @@ bool fail(ZxString& error, const std::string& what, sqlite3* db) {
   return false;
 }
 
-// One prepared statement, finalized on destruction.
+}  // namespace
+
+// A connection with the statements it prepared. Preparing parses the SQL
+// text, and for a one-job submit that cost about as much as inserting the
+// row; so each connection keeps its statements by their text and a
+// statement is only reset between uses. Texts built from a request's
+// selection are kept too, up to kMaxCached per connection (a few dozen
+// shapes cover what the commands send); past that a statement is prepared
+// and finalized each time.
+struct SqliteStore::Connection {
+  static constexpr size_t kMaxCached = 64;
+
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+
+  explicit Connection(sqlite3* handle) : db(handle) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // The statements go first: a connection closes only once they are finalized.
+  ~Connection() {
+    for (auto& entry : cache) sqlite3_finalize(entry.second.stmt);
+    sqlite3_close_v2(db);
+  }
+
+  sqlite3* db;
+  std::unordered_map<std::string, Cached> cache;
+};
+
+namespace {
+
+using Connection = SqliteStore::Connection;
+
+// One statement of a connection: taken from the connection's cache (or
+// prepared and cached) when made, reset and handed back when destroyed, so
+// no statement keeps a read transaction open past its use. A text already
+// in use (a statement nested in another of the same text) gets a private
+// statement, finalized on destruction.
 class Statement {
  public:
-  Statement(sqlite3* db, const std::string& sql) {
-    rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  Statement(Connection& c, const std::string& sql) {
+    auto found = c.cache.find(sql);
+    if (found != c.cache.end() && !found->second.inUse) {
+      entry_ = &found->second;
+      stmt_ = entry_->stmt;
+      entry_->inUse = true;
+      rc_ = SQLITE_OK;
+      return;
+    }
+    rc_ = sqlite3_prepare_v3(c.db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                             &stmt_, nullptr);
+    if (rc_ != SQLITE_OK || !stmt_ || found != c.cache.end() || c.cache.size() >= Connection::kMaxCached)
+      return;
+    try {
+      entry_ = &c.cache[sql];
+    } catch (const std::bad_alloc&) {
+      return;  // the statement stays private
+    }
+    entry_->stmt = stmt_;
+    entry_->inUse = true;
   }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (!entry_) {
+      sqlite3_finalize(stmt_);
+      return;
+    }
+    reset();
+    entry_->inUse = false;
+  }
 
   bool ok() const { return rc_ == SQLITE_OK && stmt_; }
   sqlite3_stmt* get() const { return stmt_; }
@@ -103,10 +167,21 @@ class Statement {
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+  Connection::Cached* entry_ = nullptr;
   int rc_ = SQLITE_ERROR;
 };
 
-bool exec(sqlite3* db, const char* sql, ZxString& error) {
+// Runs one statement without results through the connection's cache.
+bool exec(Connection& c, const char* sql, ZxString& error) {
+  Statement st(c, sql);
+  const int rc = st.ok() ? st.step() : SQLITE_ERROR;
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  error = ZxString(sqlite3_errmsg(c.db));
+  return false;
+}
+
+// Runs SQL text once, without keeping a statement (opening the database).
+bool execOnce(sqlite3* db, const char* sql, ZxString& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
   error = ZxString(message ? message : sqlite3_errmsg(db));
@@ -343,8 +418,9 @@ ZxJob* readRow(Statement& st, int parts, long long& bytes) {
   return job;
 }
 
-bool readNextId(sqlite3* db, long long& next, ZxString& error) {
-  Statement st(db, "SELECT value FROM meta WHERE key = 'next_job_id'");
+bool readNextId(Connection& c, long long& next, ZxString& error) {
+  sqlite3* db = c.db;
+  Statement st(c, "SELECT value FROM meta WHERE key = 'next_job_id'");
   if (!st.ok() || st.step() != SQLITE_ROW) return fail(error, "reading the id counter", db);
   next = st.columnInt(0);
   return true;
@@ -355,12 +431,13 @@ bool readNextId(sqlite3* db, long long& next, ZxString& error) {
 // ---- group commit ------------------------------------------------------------------------
 
 struct SqliteStore::Task {
-  const std::function<bool(sqlite3*, ZxString&)>* work = nullptr;
+  const std::function<bool(Connection&, ZxString&)>* work = nullptr;
   bool done = false;
   bool ok = false;
   ZxString error;
 };
 
+SqliteStore::SqliteStore() = default;
 SqliteStore::~SqliteStore() { close(); }
 
 long long SqliteStore::commits() const {
@@ -368,7 +445,7 @@ long long SqliteStore::commits() const {
   return commits_;
 }
 
-bool SqliteStore::runTask(const std::function<bool(sqlite3*, ZxString&)>& work, ZxString& error) {
+bool SqliteStore::runTask(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error) {
   Task task;
   task.work = &work;
   std::unique_lock<std::mutex> lock(queueMutex_);
@@ -401,7 +478,7 @@ bool SqliteStore::runTask(const std::function<bool(sqlite3*, ZxString&)>& work, 
 
 void SqliteStore::runBatch(std::vector<Task*>& batch) {
   ZxString error;
-  if (!exec(writer_, "BEGIN IMMEDIATE", error)) {
+  if (!exec(*writer_, "BEGIN IMMEDIATE", error)) {
     for (Task* t : batch) {
       t->ok = false;
       t->error = ZxString("starting a transaction: ").append(error);
@@ -410,20 +487,20 @@ void SqliteStore::runBatch(std::vector<Task*>& batch) {
   }
   for (Task* t : batch) {
     ZxString ignored;
-    if (!exec(writer_, "SAVEPOINT task", t->error)) {
+    if (!exec(*writer_, "SAVEPOINT task", t->error)) {
       t->ok = false;
       continue;
     }
-    t->ok = (*t->work)(writer_, t->error);
-    if (t->ok && !exec(writer_, "RELEASE task", t->error)) t->ok = false;
+    t->ok = (*t->work)(*writer_, t->error);
+    if (t->ok && !exec(*writer_, "RELEASE task", t->error)) t->ok = false;
     if (!t->ok) {
-      exec(writer_, "ROLLBACK TO task", ignored);
-      exec(writer_, "RELEASE task", ignored);
+      exec(*writer_, "ROLLBACK TO task", ignored);
+      exec(*writer_, "RELEASE task", ignored);
     }
   }
-  if (!exec(writer_, "COMMIT", error)) {
+  if (!exec(*writer_, "COMMIT", error)) {
     ZxString ignored;
-    exec(writer_, "ROLLBACK", ignored);
+    exec(*writer_, "ROLLBACK", ignored);
     for (Task* t : batch) {
       if (!t->ok) continue;
       t->ok = false;
@@ -435,30 +512,35 @@ void SqliteStore::runBatch(std::vector<Task*>& batch) {
   ++commits_;
 }
 
-bool SqliteStore::withReader(const std::function<bool(sqlite3*, ZxString&)>& work, ZxString& error) {
+bool SqliteStore::withReader(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error) {
   if (memory_) return runTask(work, error);
-  sqlite3* db = nullptr;
+  std::unique_ptr<Connection> reader;
   {
     std::lock_guard<std::mutex> lock(readersMutex_);
     if (!idleReaders_.empty()) {
-      db = idleReaders_.back();
+      reader = std::move(idleReaders_.back());
       idleReaders_.pop_back();
     }
   }
-  if (!db) {
+  if (!reader) {
+    sqlite3* db = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
       fail(error, "opening a read connection", db);
       sqlite3_close_v2(db);
       return false;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    reader.reset(new (std::nothrow) Connection(db));
+    if (!reader) {
+      sqlite3_close_v2(db);
+      error = "out of memory";
+      return false;
+    }
   }
-  const bool ok = work(db, error);
+  const bool ok = work(*reader, error);
   std::lock_guard<std::mutex> lock(readersMutex_);
-  if (idleReaders_.size() < static_cast<size_t>(kMaxIdleReaders))
-    idleReaders_.push_back(db);
-  else
-    sqlite3_close_v2(db);
+  // A reader past the kept number is closed when `reader` goes.
+  if (idleReaders_.size() < static_cast<size_t>(kMaxIdleReaders)) idleReaders_.push_back(std::move(reader));
   return ok;
 }
 
@@ -475,24 +557,29 @@ bool SqliteStore::open(const std::string& path, Sync sync, ZxString& error) {
     return false;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  std::unique_ptr<Connection> c(new (std::nothrow) Connection(db));
+  if (!c) {
+    sqlite3_close_v2(db);
+    error = "out of memory";
+    return false;
+  }
   auto giveUp = [&](const std::string& what, const ZxString& why) {
     error = text(what + ": ").append(why);
-    sqlite3_close_v2(db);
-    return false;
+    return false;  // `c` closes the database
   };
   ZxString why;
   // A file that is not a database fails here, at its first read.
-  if (!exec(db, "PRAGMA journal_mode=WAL", why)) return giveUp("opening " + path, why);
-  if (!exec(db, sync == kSyncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", why))
+  if (!execOnce(db, "PRAGMA journal_mode=WAL", why)) return giveUp("opening " + path, why);
+  if (!execOnce(db, sync == kSyncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", why))
     return giveUp("setting the sync mode", why);
-  if (!exec(db, "BEGIN IMMEDIATE", why)) return giveUp("opening " + path, why);
+  if (!execOnce(db, "BEGIN IMMEDIATE", why)) return giveUp("opening " + path, why);
   for (const char* statement : kSchema)
-    if (!exec(db, statement, why)) return giveUp("creating the tables", why);
-  if (!exec(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', 1)", why) ||
-      !exec(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('next_job_id', 1)", why))
+    if (!execOnce(db, statement, why)) return giveUp("creating the tables", why);
+  if (!execOnce(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', 1)", why) ||
+      !execOnce(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('next_job_id', 1)", why))
     return giveUp("creating the tables", why);
   {
-    Statement st(db, "SELECT value FROM meta WHERE key = 'schema_version'");
+    Statement st(*c, "SELECT value FROM meta WHERE key = 'schema_version'");
     if (!st.ok() || st.step() != SQLITE_ROW)
       return giveUp("reading the schema version", ZxString(sqlite3_errmsg(db)));
     const long long version = st.columnInt(0);
@@ -501,14 +588,14 @@ bool SqliteStore::open(const std::string& path, Sync sync, ZxString& error) {
                                ", this program reads version " + std::to_string(kSchemaVersion)));
   }
   // A counter behind the stored ids (a file put together by hand) moves past them.
-  if (!exec(db,
-            "UPDATE meta SET value = (SELECT max(value, coalesce((SELECT max(id) FROM jobs), 0) + 1) "
-            "FROM meta WHERE key = 'next_job_id') WHERE key = 'next_job_id'",
-            why) ||
-      !exec(db, "COMMIT", why))
+  if (!execOnce(db,
+                "UPDATE meta SET value = (SELECT max(value, coalesce((SELECT max(id) FROM jobs), 0) + 1) "
+                "FROM meta WHERE key = 'next_job_id') WHERE key = 'next_job_id'",
+                why) ||
+      !execOnce(db, "COMMIT", why))
     return giveUp("opening " + path, why);
   std::lock_guard<std::mutex> lock(queueMutex_);
-  writer_ = db;
+  writer_ = std::move(c);
   return true;
 }
 
@@ -516,11 +603,9 @@ void SqliteStore::close() {
   {
     std::unique_lock<std::mutex> lock(queueMutex_);
     queueDone_.wait(lock, [this] { return !batchRunning_ && queue_.empty(); });
-    if (writer_) sqlite3_close_v2(writer_);
-    writer_ = nullptr;
+    writer_.reset();
   }
   std::lock_guard<std::mutex> lock(readersMutex_);
-  for (sqlite3* db : idleReaders_) sqlite3_close_v2(db);
   idleReaders_.clear();
 }
 
@@ -531,9 +616,10 @@ bool SqliteStore::addJobs(int count, const Build& build, ZxString& error) {
     error = "no jobs to add";
     return false;
   }
-  std::function<bool(sqlite3*, ZxString&)> work = [&](sqlite3* db, ZxString& err) {
+  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+    sqlite3* db = c.db;
     long long first = 0;
-    if (!readNextId(db, first, err)) return false;
+    if (!readNextId(c, first, err)) return false;
     if (first < 1 || first > static_cast<long long>(INT_MAX) - count + 1) {
       err = "job ids are used up";
       return false;
@@ -541,8 +627,8 @@ bool SqliteStore::addJobs(int count, const Build& build, ZxString& error) {
     const int firstId = static_cast<int>(first);
     std::vector<NewJob> jobs;
     if (!build(firstId, jobs, err)) return false;
-    Statement insert(db, std::string("INSERT INTO jobs(id, ") + kRowColumns +
-                             ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(c, std::string("INSERT INTO jobs(id, ") + kRowColumns +
+                            ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert.ok()) return fail(err, "preparing the insert", db);
     for (NewJob& j : jobs) {
       if (!j.job || j.job->id() < firstId || j.job->id() > firstId + count - 1) {
@@ -551,7 +637,7 @@ bool SqliteStore::addJobs(int count, const Build& build, ZxString& error) {
       }
       if (!insert.bindInt(1, j.job->id()) || !writeRow(insert, *j.job, j.due, 2, err, db)) return false;
     }
-    Statement advance(db, "UPDATE meta SET value = ? WHERE key = 'next_job_id'");
+    Statement advance(c, "UPDATE meta SET value = ? WHERE key = 'next_job_id'");
     if (!advance.ok() || !advance.bindInt(1, first + count) || advance.step() != SQLITE_DONE)
       return fail(err, "advancing the id counter", db);
     return true;
@@ -565,8 +651,9 @@ bool SqliteStore::readJobs(const Selection& selection, int parts, long long maxB
   if (!selectionSql(selection, true, sql, error)) return false;
   const std::string query =
       "SELECT " + rowColumnsFor(parts) + " FROM jobs WHERE " + sql.where + " ORDER BY id";
-  std::function<bool(sqlite3*, ZxString&)> work = [&](sqlite3* db, ZxString& err) {
-    Statement st(db, query);
+  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+    sqlite3* db = c.db;
+    Statement st(c, query);
     if (!st.ok() || !bindAll(st, sql.binds, 1)) return fail(err, "preparing a query", db);
     long long bytes = 0;
     for (;;) {
@@ -592,8 +679,9 @@ bool SqliteStore::readJobs(const Selection& selection, int parts, long long maxB
 
 bool SqliteStore::anyDue(int64_t time, ZxString& error) {
   bool due = false;
-  std::function<bool(sqlite3*, ZxString&)> work = [&](sqlite3* db, ZxString& err) {
-    Statement st(db, "SELECT 1 FROM jobs WHERE due IS NOT NULL AND due <= ? LIMIT 1");
+  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+    sqlite3* db = c.db;
+    Statement st(c, "SELECT 1 FROM jobs WHERE due IS NOT NULL AND due <= ? LIMIT 1");
     if (!st.ok() || !st.bindInt(1, time)) return fail(err, "preparing a query", db);
     const int rc = st.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(err, "reading due jobs", db);
@@ -614,10 +702,11 @@ bool SqliteStore::changeJobs(const Selection& selection, const Update& update, Z
   if (selection.byIds && !passedSql(selection, passed, error)) return false;
   const std::string list = "SELECT id, " + (selection.byIds ? passed.where : std::string("1")) +
                            " FROM jobs WHERE " + where.where + " ORDER BY id";
-  std::function<bool(sqlite3*, ZxString&)> work = [&](sqlite3* db, ZxString& err) {
+  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+    sqlite3* db = c.db;
     std::vector<std::pair<int, bool>> rows;
     {
-      Statement st(db, list);
+      Statement st(c, list);
       // The verdict's parameters come first in the text, then the WHERE's.
       if (!st.ok() || !bindAll(st, passed.binds, 1) ||
           !bindAll(st, where.binds, 1 + static_cast<int>(passed.binds.size())))
@@ -629,10 +718,10 @@ bool SqliteStore::changeJobs(const Selection& selection, const Update& update, Z
         rows.emplace_back(static_cast<int>(st.columnInt(0)), st.columnInt(1) != 0);
       }
     }
-    Statement read(db, "SELECT " + rowColumnsFor(kAllParts) + " FROM jobs WHERE id = ?");
-    Statement write(db, std::string("UPDATE jobs SET (") + kRowColumns +
-                            ") = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) WHERE id = ?");
-    Statement remove(db, "DELETE FROM jobs WHERE id = ?");
+    Statement read(c, "SELECT " + rowColumnsFor(kAllParts) + " FROM jobs WHERE id = ?");
+    Statement write(c, std::string("UPDATE jobs SET (") + kRowColumns +
+                           ") = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) WHERE id = ?");
+    Statement remove(c, "DELETE FROM jobs WHERE id = ?");
     if (!read.ok() || !write.ok() || !remove.ok()) return fail(err, "preparing a change", db);
     for (const auto& row : rows) {
       read.reset();
@@ -667,8 +756,8 @@ bool SqliteStore::changeJobs(const Selection& selection, const Update& update, Z
 int SqliteStore::nextId() {
   long long next = -1;
   ZxString error;
-  std::function<bool(sqlite3*, ZxString&)> work = [&](sqlite3* db, ZxString& err) {
-    return readNextId(db, next, err);
+  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+    return readNextId(c, next, err);
   };
   withReader(work, error);
   return next > INT_MAX ? INT_MAX : static_cast<int>(next);
@@ -677,8 +766,9 @@ int SqliteStore::nextId() {
 long long SqliteStore::jobCount() {
   long long n = -1;
   ZxString error;
-  std::function<bool(sqlite3*, ZxString&)> work = [&](sqlite3* db, ZxString& err) {
-    Statement st(db, "SELECT count(*) FROM jobs");
+  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+    sqlite3* db = c.db;
+    Statement st(c, "SELECT count(*) FROM jobs");
     if (!st.ok() || st.step() != SQLITE_ROW) return fail(err, "counting jobs", db);
     n = st.columnInt(0);
     return true;

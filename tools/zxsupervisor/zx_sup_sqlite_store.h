@@ -28,8 +28,9 @@
 // lets them read the last commit while a batch is being written); a memory
 // database has one connection, so its reads run as tasks too.
 //
-// Ownership: the store owns its connections; close() or the destructor
-// closes them. All operations are safe from many threads.
+// Ownership: the store owns its connections and their prepared statements;
+// close() or the destructor finalizes and closes them. All operations are
+// safe from many threads.
 #pragma once
 
 #include <condition_variable>
@@ -60,7 +61,7 @@ class SqliteStore : public Store {
   // How long a statement waits for a lock another connection holds.
   static constexpr int kBusyTimeoutMs = 10000;
 
-  SqliteStore() = default;
+  SqliteStore();
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
   ~SqliteStore() override;
@@ -84,19 +85,23 @@ class SqliteStore : public Store {
   // than the number of changes).
   long long commits() const;
 
+ public:
+  // A connection and the statements it keeps prepared (defined in the .cc).
+  struct Connection;
+
  private:
   struct Task;
 
   // Runs `work` on the writing connection inside a transaction shared with
   // other tasks (see Group commit); true once committed.
-  bool runTask(const std::function<bool(sqlite3*, ZxString&)>& work, ZxString& error);
+  bool runTask(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error);
   void runBatch(std::vector<Task*>& batch);
   // A read connection (the writing one for a memory database, through a task).
-  bool withReader(const std::function<bool(sqlite3*, ZxString&)>& work, ZxString& error);
+  bool withReader(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error);
 
   std::string path_;
   bool memory_ = false;
-  sqlite3* writer_ = nullptr;
+  std::unique_ptr<Connection> writer_;
 
   mutable std::mutex queueMutex_;
   std::condition_variable queueDone_;
@@ -105,7 +110,7 @@ class SqliteStore : public Store {
   long long commits_ = 0;
 
   std::mutex readersMutex_;
-  std::vector<sqlite3*> idleReaders_;
+  std::vector<std::unique_ptr<Connection>> idleReaders_;
 };
 
 }  // namespace zxsup
