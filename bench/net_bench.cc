@@ -5,12 +5,15 @@
 // same bytes alone; and the peak memory of receiving one 64 MiB frame.
 //
 // Both are timed in process CPU time, so the frame path counts the
-// sender's and the receiver's work and the system calls of both.
+// sender's and the receiver's work and the system calls of both. The
+// sender and receiver share one processor (see OneProcessor), like the
+// zlib reference's single thread.
 //
 // Judged by: from 1 MiB up, framing, system calls and copies add at most
 // 10 % to compress plus uncompress (time ratio at most 1.10); the smaller
 // frames are shown for information. Receiving a 64 MiB frame raises the
 // resident memory by at most 2.2 times the payload.
+#include <sched.h>
 #include <zlib.h>
 
 #include <condition_variable>
@@ -147,9 +150,36 @@ void setBytes(benchmark::State& state, size_t n) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 
+// Keeps the calling thread, and the threads it starts, on the processor it
+// runs on, for the life of the object. The sender and the receiver of a
+// frame take turns (each waits while the other works), so one processor
+// does the same work; on two they trade the payload's cache lines and the
+// time per frame swings with where the scheduler happened to put them.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+  ~OneProcessor() {
+    if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+
+ private:
+  cpu_set_t before_;
+  bool pinned_ = false;
+};
+
 // One frame sent by the client and received, whole, on the other side.
 void BM_Frame(benchmark::State& state) {
   const std::string& bytes = payload(static_cast<size_t>(state.range(0)));
+  OneProcessor pinned;
   Link link(ZxConnection::kTcp);
   if (!link.ready()) {
     state.SkipWithError("no loopback link");
@@ -186,12 +216,22 @@ void BM_Zlib(benchmark::State& state) {
   setBytes(state, bytes.size());
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(64 << 20)->MinTime(1.0)->MeasureProcessCPUTime()->Unit(
-      benchmark::kMillisecond);
+// The judged sizes run five repetitions each, in an order shuffled among
+// all the benchmarks (see main), and count with their medians: a shared
+// machine's speed drifts by tens of percent within seconds, and shuffled
+// repetitions let frame and zlib see the same drift.
+void shown(benchmark::internal::Benchmark* b) {
+  b->MinTime(1.0)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_Frame)->Apply(sizes);
-BENCHMARK(BM_Zlib)->Apply(sizes);
+void judged(benchmark::internal::Benchmark* b) { shown(b->Repetitions(5)); }
+BENCHMARK(BM_Frame)->Arg(1 << 10)->Apply(shown);
+BENCHMARK(BM_Zlib)->Arg(1 << 10)->Apply(shown);
+BENCHMARK(BM_Frame)->Arg(64 << 10)->Apply(shown);
+BENCHMARK(BM_Zlib)->Arg(64 << 10)->Apply(shown);
+BENCHMARK(BM_Frame)->Arg(1 << 20)->Apply(judged);
+BENCHMARK(BM_Zlib)->Arg(1 << 20)->Apply(judged);
+BENCHMARK(BM_Frame)->Arg(64 << 20)->Apply(judged);
+BENCHMARK(BM_Zlib)->Arg(64 << 20)->Apply(judged);
 
 // ---- memory ------------------------------------------------------------------------
 
@@ -250,22 +290,26 @@ int measureReceiveMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Repetitions shuffled among benchmarks (a flag given on the command line still wins).
+  std::vector<char*> args = {argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  int count = static_cast<int>(args.size());
   const int memory = measureReceiveMemory();
   for (size_t n : {size_t(1) << 10, size_t(64) << 10, size_t(1) << 20})
     std::printf("payload %zu bytes of packed jobs\n", payload(n).size());
-  const int status =
-      zxbench::runWithRatios(argc, argv,
-                             {
-                                 {"frame / zlib, 1 MiB", "BM_Frame/1048576/min_time:1.000/process_time",
-                                  "BM_Zlib/1048576/min_time:1.000/process_time", 1.10},
-                                 {"frame / zlib, 64 MiB", "BM_Frame/67108864/min_time:1.000/process_time",
-                                  "BM_Zlib/67108864/min_time:1.000/process_time", 1.10},
-                                 // Informational: small frames are dominated by system calls and
-                                 // the thread hand-over, not by compression.
-                                 {"frame / zlib, 1 KiB", "BM_Frame/1024/min_time:1.000/process_time",
-                                  "BM_Zlib/1024/min_time:1.000/process_time", 1000.0},
-                                 {"frame / zlib, 64 KiB", "BM_Frame/65536/min_time:1.000/process_time",
-                                  "BM_Zlib/65536/min_time:1.000/process_time", 1000.0},
-                             });
+  const int status = zxbench::runWithRatios(
+      count, args.data(),
+      {
+          {"frame / zlib, 1 MiB", "BM_Frame/1048576/min_time:1.000/repeats:5/process_time",
+           "BM_Zlib/1048576/min_time:1.000/repeats:5/process_time", 1.10},
+          {"frame / zlib, 64 MiB", "BM_Frame/67108864/min_time:1.000/repeats:5/process_time",
+           "BM_Zlib/67108864/min_time:1.000/repeats:5/process_time", 1.10},
+          // Informational: small frames are dominated by system calls and
+          // the thread hand-over, not by compression.
+          {"frame / zlib, 1 KiB", "BM_Frame/1024/min_time:1.000/process_time",
+           "BM_Zlib/1024/min_time:1.000/process_time", 1000.0},
+          {"frame / zlib, 64 KiB", "BM_Frame/65536/min_time:1.000/process_time",
+           "BM_Zlib/65536/min_time:1.000/process_time", 1000.0},
+      });
   return memory | status;
 }

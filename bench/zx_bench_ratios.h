@@ -19,6 +19,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -33,18 +34,29 @@ struct Ratio {
   double limit;             // the ratio must stay at or below this
 };
 
+// Collects each benchmark's CPU time per iteration. A benchmark run in
+// repetitions counts with the median of its repetitions: on a shared
+// machine one slow repetition then moves nothing.
 class TimeCollector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.iterations > 0)
-        seconds_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.benchmark_name()].push_back(r.cpu_accumulated_time / static_cast<double>(r.iterations));
     ConsoleReporter::ReportRuns(runs);
   }
-  const std::map<std::string, double>& seconds() const { return seconds_; }
+  std::map<std::string, double> seconds() const {
+    std::map<std::string, double> out;
+    for (const auto& entry : times_) {
+      std::vector<double> t = entry.second;
+      std::sort(t.begin(), t.end());
+      out[entry.first] = t[t.size() / 2];
+    }
+    return out;
+  }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 // Keeps freed memory in the process. Benchmarks free all they built at the
@@ -66,10 +78,11 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   int status = 0;
+  const std::map<std::string, double> seconds = collector.seconds();
   for (const Ratio& r : ratios) {
-    auto num = collector.seconds().find(r.numerator);
-    auto den = collector.seconds().find(r.denominator);
-    if (num == collector.seconds().end() || den == collector.seconds().end() || den->second <= 0) {
+    auto num = seconds.find(r.numerator);
+    auto den = seconds.find(r.denominator);
+    if (num == seconds.end() || den == seconds.end() || den->second <= 0) {
       std::printf("ratio %s: not measured (%s / %s)\n", r.name.c_str(), r.numerator.c_str(),
                   r.denominator.c_str());
       continue;  // filtered out on the command line
