@@ -226,10 +226,30 @@ void BM_SubmitFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-BENCHMARK(BM_QueryJobs)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryFloor)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SubmitPrepare)->MinTime(2.0)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SubmitFloor)->MinTime(2.0)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// Each pair runs in repetitions shuffled among all four (Order::kShuffled)
+// and counts with its medians: this machine's speed drifts by tens of
+// percent within seconds, and shuffled repetitions give an operation and
+// its floor the same drift.
+BENCHMARK(BM_QueryJobs)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryFloor)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubmitPrepare)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubmitFloor)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -240,9 +260,11 @@ int main(int argc, char** argv) {
   return zxbench::runWithRatios(
       argc, argv,
       {
-          {"queryJobs / uncompress+unpack", "BM_QueryJobs/iterations:3/process_time",
-           "BM_QueryFloor/iterations:3/process_time", 1.3},
-          {"submit completion+pack+compress / compress", "BM_SubmitPrepare/min_time:2.000/process_time",
-           "BM_SubmitFloor/min_time:2.000/process_time", 1.5},
-      });
+          {"queryJobs / uncompress+unpack", "BM_QueryJobs/iterations:3/repeats:3/process_time",
+           "BM_QueryFloor/iterations:3/repeats:3/process_time", 1.3},
+          {"submit completion+pack+compress / compress",
+           "BM_SubmitPrepare/min_time:1.000/repeats:5/process_time",
+           "BM_SubmitFloor/min_time:1.000/repeats:5/process_time", 1.5},
+      },
+      zxbench::Order::kShuffled);
 }

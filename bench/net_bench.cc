@@ -217,7 +217,7 @@ void BM_Zlib(benchmark::State& state) {
 }
 
 // The judged sizes run five repetitions each, in an order shuffled among
-// all the benchmarks (see main), and count with their medians: a shared
+// all the benchmarks (Order::kShuffled), and count with their medians: a shared
 // machine's speed drifts by tens of percent within seconds, and shuffled
 // repetitions let frame and zlib see the same drift.
 void shown(benchmark::internal::Benchmark* b) {
@@ -290,15 +290,11 @@ int measureReceiveMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions shuffled among benchmarks (a flag given on the command line still wins).
-  std::vector<char*> args = {argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-  int count = static_cast<int>(args.size());
   const int memory = measureReceiveMemory();
   for (size_t n : {size_t(1) << 10, size_t(64) << 10, size_t(1) << 20})
     std::printf("payload %zu bytes of packed jobs\n", payload(n).size());
   const int status = zxbench::runWithRatios(
-      count, args.data(),
+      argc, argv,
       {
           {"frame / zlib, 1 MiB", "BM_Frame/1048576/min_time:1.000/repeats:5/process_time",
            "BM_Zlib/1048576/min_time:1.000/repeats:5/process_time", 1.10},
@@ -310,6 +306,7 @@ int main(int argc, char** argv) {
            "BM_Zlib/1024/min_time:1.000/process_time", 1000.0},
           {"frame / zlib, 64 KiB", "BM_Frame/65536/min_time:1.000/process_time",
            "BM_Zlib/65536/min_time:1.000/process_time", 1000.0},
-      });
+      },
+      zxbench::Order::kShuffled);
   return memory | status;
 }

@@ -71,9 +71,23 @@ inline void keepHeapWarm() {
 #endif
 }
 
-inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+// How the benchmarks run: in the order they were registered, or with their
+// repetitions shuffled among each other. Shuffled repetitions let a time and
+// its reference see the same drift of a shared machine's speed, which moves
+// by tens of percent within seconds; a benchmark judged that way registers
+// Repetitions(N) and counts with its median.
+enum class Order { kRegistered, kShuffled };
+
+inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
+                         Order order = Order::kRegistered) {
   keepHeapWarm();
-  benchmark::Initialize(&argc, argv);
+  // The shuffling flag goes first, so that one given on the command line still wins.
+  std::vector<char*> args = {argv[0]};
+  if (order == Order::kShuffled)
+    args.push_back(const_cast<char*>("--benchmark_enable_random_interleaving=true"));
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   TimeCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
