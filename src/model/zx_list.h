@@ -69,10 +69,7 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
     return *this;
   }
   // The items go first: their strings may point into the arena.
-  ~ZxList() override {
-    ZxBaseList<T>::clear();
-    arena_.release();
-  }
+  ~ZxList() override { clear(); }
 
   int typeId() const override = 0;
   const char* typeName() const override = 0;
@@ -227,12 +224,8 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
         return;
       }
       if (pending > 0) --pending;
-      if (ZxString::fitsInline(n)) {
-        if (n > 0) item->assignFitted(bytes, n);
-      } else {
-        expectStrings(in);
-        if (!item->shareFrom(arena_, bytes, n)) item->assignFitted(bytes, n);
-      }
+      if (!ZxString::fitsInline(n)) expectStrings(in);
+      item->assignDecoded(bytes, n, &arena_);
       this->append(item);
     }
     in.setBudgetLeft(budget);

@@ -42,6 +42,17 @@ struct ZxDecodeContext {
   ZxDecodeReporter* reporter = nullptr;
   // The first input byte, for the offsets of reports.
   const unsigned char* origin = nullptr;
+
+  // Charges `bytes` to the budget; false (the budget now spent) when it
+  // does not hold them.
+  bool charge(long long bytes) {
+    if (budget < bytes) {
+      budget = 0;
+      return false;
+    }
+    budget -= bytes;
+    return true;
+  }
 };
 
 class ZxReader {
@@ -125,14 +136,7 @@ class ZxReader {
   long long budgetLeft() const { return context_->budget; }
   void setBudgetLeft(long long left) { context_->budget = left; }
   // Charges the decoding budget; false once it is spent.
-  bool chargeDecode(long long bytes) {
-    if (context_->budget < bytes) {
-      context_->budget = 0;
-      return false;
-    }
-    context_->budget -= bytes;
-    return true;
-  }
+  bool chargeDecode(long long bytes) { return context_->charge(bytes); }
 
   // Scratch for a container's decodeField(): zero when this reader starts,
   // kept between the fields of its object.
@@ -202,6 +206,8 @@ inline bool ZxReader::takeNextString(int id, const char*& bytes, int& n) {
   return true;
 }
 
+inline void ZxReader::getString(int id, ZxString& target) { getSharedString(id, target, nullptr); }
+
 inline void ZxReader::getInt(int id, int& target) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeInt) return;
   int32_t v;
@@ -264,35 +270,19 @@ inline bool ZxReader::takeValueString(int id, int classId, ZxString& value) {
   if (zxcoding::getBE32(pos_) != static_cast<uint32_t>(classId) || zxcoding::getBE16(pos_ + 8) != 1 ||
       zxcoding::getBE16(pos_ + 10) != ZxPack::kTypeString || n < 0 || n > left_ - 16 || count != n + 8)
     return false;
-  const char* bytes = reinterpret_cast<const char*>(pos_ + 16);
-  if (n > 0 && (ZxString::fitsInline(n) || !arena_ || !value.shareFrom(*arena_, bytes, n)))
-    value.assignFitted(bytes, n);
+  value.assignDecoded(reinterpret_cast<const char*>(pos_ + 16), n, arena_);
   pos_ += 16 + n;
   left_ -= 16 + n;
   taken_ = true;
   return true;
 }
 
-inline void ZxReader::getString(int id, ZxString& target) {
-  if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeString) return;
-  int32_t n;
-  if (!takeRawInt(n)) return;
-  if (n < 0 || n > left_) return discardRest(zxdrop::kBadCount);
-  if (n > 0) target.assignFitted(reinterpret_cast<const char*>(pos_), n);
-  pos_ += n;
-  left_ -= n;
-  taken_ = true;
-}
-
 inline void ZxReader::getSharedString(int id, ZxString& target, ZxStringArena* arena) {
-  if (!arena) return getString(id, target);
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeString) return;
   int32_t n;
   if (!takeRawInt(n)) return;
   if (n < 0 || n > left_) return discardRest(zxdrop::kBadCount);
-  const char* bytes = reinterpret_cast<const char*>(pos_);
-  if (n > 0 && (ZxString::fitsInline(n) || !target.shareFrom(*arena, bytes, n)))
-    target.assignFitted(bytes, n);
+  target.assignDecoded(reinterpret_cast<const char*>(pos_), n, arena);
   pos_ += n;
   left_ -= n;
   taken_ = true;

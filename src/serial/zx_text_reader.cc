@@ -43,11 +43,7 @@ void ZxTextReader::getTextObject(const char* name, ZxPack& target) const {
 }
 
 bool ZxTextReader::chargeDecode(long long bytes) const {
-  if (context_->budget < bytes) {
-    context_->budget = 0;
-    if (context_->reporter) context_->reporter->dropped(-1, 0, zxdrop::kBudgetSpent);
-    return false;
-  }
-  context_->budget -= bytes;
-  return true;
+  if (context_->charge(bytes)) return true;
+  if (context_->reporter) context_->reporter->dropped(-1, 0, zxdrop::kBudgetSpent);
+  return false;
 }

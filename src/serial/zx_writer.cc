@@ -63,23 +63,16 @@ void ZxWriter::appendTabs(int n) {
 
 // ---- binary writers ----------------------------------------------------------
 
-namespace {
-inline void header(unsigned char* p, int id, int type) {
-  zxcoding::putBE16(p, static_cast<uint16_t>(id));
-  zxcoding::putBE16(p + 2, static_cast<uint16_t>(type));
-}
-}  // namespace
-
 void ZxWriter::putChar(int id, char value) {
   if (!reserve(5, 0)) return;
-  header(buffer_ + used_, id, ZxPack::kTypeChar);
+  putHeader(buffer_ + used_, id, ZxPack::kTypeChar);
   buffer_[used_ + 4] = static_cast<unsigned char>(value);
   used_ += 5;
 }
 
 void ZxWriter::putBool(int id, bool value) {
   if (!reserve(5, 0)) return;
-  header(buffer_ + used_, id, ZxPack::kTypeBool);
+  putHeader(buffer_ + used_, id, ZxPack::kTypeBool);
   buffer_[used_ + 4] = value ? 1 : 0;
   used_ += 5;
 }
@@ -93,7 +86,7 @@ void ZxWriter::putLongString(int id, const ZxString& value) {
     return;
   }
   if (!reserve(8 + n, 0)) return;
-  header(buffer_ + used_, id, ZxPack::kTypeString);
+  putHeader(buffer_ + used_, id, ZxPack::kTypeString);
   zxcoding::putBE32(buffer_ + used_ + 4, static_cast<uint32_t>(n));
   std::memcpy(buffer_ + used_ + 8, value.c_str(), static_cast<size_t>(n));
   used_ += 8 + n;
@@ -107,10 +100,10 @@ void ZxWriter::putValueRecord(int id, int classId, const ZxString& value) {
   }
   if (!reserve(20 + n, 0)) return;
   unsigned char* p = buffer_ + used_;
-  header(p, id, ZxPack::kTypeObject);
+  putHeader(p, id, ZxPack::kTypeObject);
   zxcoding::putBE32(p + 4, static_cast<uint32_t>(classId));
   zxcoding::putBE32(p + 8, static_cast<uint32_t>(n) + 8u);  // the body: one string field
-  header(p + 12, 1, ZxPack::kTypeString);
+  putHeader(p + 12, 1, ZxPack::kTypeString);
   zxcoding::putBE32(p + 16, static_cast<uint32_t>(n));
   if (n > 0) std::memcpy(p + 20, value.c_str(), static_cast<size_t>(n));
   used_ += 20 + n;
@@ -120,7 +113,7 @@ void ZxWriter::putValueRecord(int id, int classId, const ZxString& value) {
 // count is filled in afterwards: no bytes are copied per nesting level.
 void ZxWriter::putObject(int id, const ZxPack& object) {
   if (!reserve(12, 0)) return;
-  header(buffer_ + used_, id, ZxPack::kTypeObject);
+  putHeader(buffer_ + used_, id, ZxPack::kTypeObject);
   zxcoding::putBE32(buffer_ + used_ + 4, static_cast<uint32_t>(object.typeId()));
   const int countAt = used_ + 8;
   used_ += 12;

@@ -97,6 +97,12 @@ class ZxWriter {
   void openElement(const char* name, int nameLength);
   void closeElement(const char* name, int nameLength);
 
+  // A field header: the id and the type code, big-endian 16 bits each.
+  static void putHeader(unsigned char* p, int id, int type) {
+    zxcoding::putBE16(p, static_cast<uint16_t>(id));
+    zxcoding::putBE16(p + 2, static_cast<uint16_t>(type));
+  }
+
   unsigned char* buffer_ = nullptr;
   int used_ = 0;
   int capacity_ = 0;
@@ -109,8 +115,7 @@ class ZxWriter {
 inline void ZxWriter::putInt(int id, int32_t value) {
   if (!reserve(8, 0)) return;
   unsigned char* p = buffer_ + used_;
-  zxcoding::putBE16(p, static_cast<uint16_t>(id));
-  zxcoding::putBE16(p + 2, static_cast<uint16_t>(ZxPack::kTypeInt));
+  putHeader(p, id, ZxPack::kTypeInt);
   zxcoding::putBE32(p + 4, static_cast<uint32_t>(value));
   used_ += 8;
 }
@@ -124,8 +129,7 @@ inline void ZxWriter::putString(int id, const ZxString& value) {
   if (n > ZxString::kReadableBytes) return putLongString(id, value);
   if (!reserve(8 + ZxString::kReadableBytes, 0)) return;
   unsigned char* p = buffer_ + used_;
-  zxcoding::putBE16(p, static_cast<uint16_t>(id));
-  zxcoding::putBE16(p + 2, static_cast<uint16_t>(ZxPack::kTypeString));
+  putHeader(p, id, ZxPack::kTypeString);
   zxcoding::putBE32(p + 4, static_cast<uint32_t>(n));
   std::memcpy(p + 8, text.data, static_cast<size_t>(ZxString::kReadableBytes));
   used_ += 8 + n;
@@ -134,12 +138,10 @@ inline void ZxWriter::putString(int id, const ZxString& value) {
 inline void ZxWriter::putValueRecord(int id, int classId, int32_t value) {
   if (!reserve(20, 0)) return;
   unsigned char* p = buffer_ + used_;
-  zxcoding::putBE16(p, static_cast<uint16_t>(id));
-  zxcoding::putBE16(p + 2, static_cast<uint16_t>(ZxPack::kTypeObject));
+  putHeader(p, id, ZxPack::kTypeObject);
   zxcoding::putBE32(p + 4, static_cast<uint32_t>(classId));
   zxcoding::putBE32(p + 8, 8);  // the body: one int field
-  zxcoding::putBE16(p + 12, 1);
-  zxcoding::putBE16(p + 14, static_cast<uint16_t>(ZxPack::kTypeInt));
+  putHeader(p + 12, 1, ZxPack::kTypeInt);
   zxcoding::putBE32(p + 16, static_cast<uint32_t>(value));
   used_ += 20;
 }

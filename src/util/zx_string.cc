@@ -83,8 +83,6 @@ int ZxString::capacity() const {
   return (tag() & kNoBufferTag) ? 0 : kInlineSize;
 }
 
-int ZxString::bufferSize() const { return capacity(); }
-
 bool ZxString::isSecure() const {
   if (onHeap()) return (rep_.heap.length & kSecureBit) != 0;
   return (tag() & kNoBufferTag) && (tag() & kSecureTag);
@@ -120,14 +118,7 @@ bool ZxString::moveTo(long long size) {
   const int n = length();
   const bool secure = isSecure();
   if (size <= kInlineSize && !secure && !isInline()) {
-    // The text fits the inline buffer: copy it there before releasing the
-    // old one (which it may overlap only when the old one is inline).
-    char keep[kInlineSize];
-    if (n > 0) std::memcpy(keep, c_str(), static_cast<size_t>(n));
-    release();
-    if (n > 0) std::memcpy(small(), keep, static_cast<size_t>(n));
-    small()[n] = 0;
-    setSmallLength(n);
+    becomeInline(c_str(), n);
     return true;
   }
   if (size < kInlineSize) size = kInlineSize;
@@ -143,6 +134,16 @@ bool ZxString::moveTo(long long size) {
   release();
   setHeap(fresh, n, static_cast<int>(size), secure);
   return true;
+}
+
+void ZxString::becomeInline(const char* bytes, int n) {
+  // The bytes may lie in the buffer about to be released: kept aside first.
+  char keep[kInlineSize];
+  if (n > 0) std::memcpy(keep, bytes, static_cast<size_t>(n));
+  release();
+  if (n > 0) std::memcpy(small(), keep, static_cast<size_t>(n));
+  small()[n] = 0;
+  setSmallLength(n);
 }
 
 void ZxString::release() {
@@ -162,7 +163,7 @@ void ZxString::release() {
 }
 
 bool ZxString::reserveKeep(long long needed, long long newSize) {
-  if (bufferSize() >= needed + 1) return true;
+  if (capacity() >= needed + 1) return true;
   if (needed + 1 > INT_MAX || newSize < needed + 1) {
     ZxOutOfMemory::note();  // more than a string can hold
     return false;
@@ -181,41 +182,29 @@ ZxString& ZxString::assign(const char* text) {
   return copyIn(text, static_cast<int>(n), assignedSize(static_cast<long long>(n)));
 }
 
-ZxString& ZxString::assign(const char* bytes, int n) {
-  if (!bytes || (hasBuffer() && bytes == c_str())) return *this;
-  if (n <= 0) {
-    clear();
-    return *this;
-  }
-  return copyIn(bytes, n, assignedSize(n));
-}
+ZxString& ZxString::assign(const char* bytes, int n) { return assignSized(bytes, n, assignedSize(n)); }
 
-ZxString& ZxString::assignFittedSlow(const char* bytes, int n) {
+ZxString& ZxString::assignSized(const char* bytes, int n, long long newSize) {
   if (!bytes || (hasBuffer() && bytes == c_str())) return *this;
   if (n <= 0) {
     clear();
     return *this;
   }
-  return copyIn(bytes, n, static_cast<long long>(n) + 1);
+  return copyIn(bytes, n, newSize);
 }
 
 ZxString& ZxString::copyIn(const char* bytes, int n, long long newSize) {
   // The source may lie inside our own buffer: it is copied before that
   // buffer is released. An assignment to a string whose bytes sit in an
   // arena moves it to a buffer of its own.
-  if (bufferSize() < n + 1 || isShared()) {
+  if (capacity() < n + 1 || isShared()) {
     if (newSize < static_cast<long long>(n) + 1 || newSize > INT_MAX) {
       ZxOutOfMemory::note();
       return *this;
     }
     const bool secure = isSecure();
     if (newSize <= kInlineSize && !secure && !isInline()) {
-      char keep[kInlineSize];
-      if (n > 0) std::memcpy(keep, bytes, static_cast<size_t>(n));
-      release();
-      if (n > 0) std::memcpy(small(), keep, static_cast<size_t>(n));
-      small()[n] = 0;
-      setSmallLength(n);
+      becomeInline(bytes, n);
       return *this;
     }
     const long long size = newSize < kInlineSize ? kInlineSize : newSize;
@@ -331,7 +320,7 @@ ZxString& ZxString::appendSlow(const char* bytes, int n) {
   }
   // The source may lie inside our own buffer, which growth releases.
   const char* data0 = c_str();
-  if (bufferSize() < needed + 1 && hasBuffer() && bytes >= data0 && bytes < data0 + bufferSize()) {
+  if (capacity() < needed + 1 && hasBuffer() && bytes >= data0 && bytes < data0 + capacity()) {
     ZxString copy(bytes, n);
     return append(copy.c_str(), n);
   }

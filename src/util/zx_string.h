@@ -86,7 +86,7 @@ class ZxString : public ZxBase {
       setSmallLength(n);
       return *this;
     }
-    return assignFittedSlow(bytes, n);
+    return assignSized(bytes, n, static_cast<long long>(n) + 1);
   }
   void clear();
   // Makes room for n bytes (and the NUL) without changing the content, in a
@@ -198,6 +198,13 @@ class ZxString : public ZxBase {
   // buffer of the string's own (false, still shared, when memory runs out).
   bool shareFrom(ZxStringArena& arena, const char* bytes, int n);
   bool ownBytes();
+  // A decoder's store of n bytes: in the inline buffer when they fit, else
+  // in `arena` when there is one that takes them, else in a buffer of the
+  // string's own (sized to fit). Nothing changes for n <= 0.
+  void assignDecoded(const char* bytes, int n, ZxStringArena* arena) {
+    if (n <= 0) return;
+    if (fitsInline(n) || !arena || !shareFrom(*arena, bytes, n)) assignFitted(bytes, n);
+  }
   bool isShared() const { return onHeap() && (rep_.heap.size & ~kHeapBit) == 0; }
 
   // Test hook: when set, called with every buffer the string releases, just
@@ -241,9 +248,6 @@ class ZxString : public ZxBase {
     if (onHeap()) return rep_.heap.data;
     return (tag() & kNoBufferTag) ? nullptr : small();
   }
-  // The buffer's size for growth decisions (an arena's bytes count as
-  // exactly full); 0 when nothing was stored.
-  int bufferSize() const;
   bool hasBuffer() const { return onHeap() || !(tag() & kNoBufferTag); }
   bool isInline() const { return !onHeap() && !(tag() & kNoBufferTag); }
   void setSmallLength(int n) { setTag(static_cast<unsigned char>(kInlineSize - 1 - n)); }
@@ -262,7 +266,8 @@ class ZxString : public ZxBase {
   void release();
   ZxString& appendSlow(const char* bytes, int n);
   ZxString& appendSlow(char c);
-  ZxString& assignFittedSlow(const char* bytes, int n);
+  // assign(bytes, n) with a buffer of newSize bytes when one must be made.
+  ZxString& assignSized(const char* bytes, int n, long long newSize);
   // Stores n >= 0 bytes; a buffer that is too small is replaced by one of
   // newSize bytes.
   ZxString& copyIn(const char* bytes, int n, long long newSize);
@@ -271,6 +276,9 @@ class ZxString : public ZxBase {
   // when it fits, the string is not secure and does not hold it already);
   // the old buffer is released. False (nothing changed) when memory runs out.
   bool moveTo(long long size);
+  // Releases the buffer and holds the n bytes (which may lie in it) in the
+  // inline buffer instead; n < kInlineSize.
+  void becomeInline(const char* bytes, int n);
   void takeFrom(ZxString& other) noexcept;
 
   Rep rep_;

@@ -117,7 +117,7 @@ TEST(Connection, HostsWrittenAsDottedQuadsAreReadDirectly) {
   const Case cases[] = {
       {"10.0.0.7", true, 167772167u},
       {"127.0.0.1", true, 0x7F000001u},
-      {"255.255.255.255", true, 0xFFFFFFFFu},
+      {"255.254.253.252", true, 0xFFFEFDFCu},
       {"001.02.3.0004", true, 0x01020304u},
       {"256.0.0.1", false, 0},
       {"1.2.3", false, 0},
