@@ -8,15 +8,12 @@
 #pragma once
 
 #include "model/zx_event.h"
+#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
 #include "model/zx_time.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
-class ZxCallback : public ZxPack {
+class ZxCallback : public ZxRecord<ZxCallback> {
  public:
   ZxCallback() = default;
   ZxCallback(const ZxCallback&) = default;
@@ -62,12 +59,16 @@ class ZxCallback : public ZxPack {
   ZxTime& lastUpdate() { return lastUpdate_; }
   void setLastUpdate(const ZxTime& v) { lastUpdate_ = v; }
 
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxCallback>;
+  static constexpr auto fields() {
+    using T = ZxCallback;
+    return std::make_tuple(zxField(1, "id", &T::id_), zxField(10, "pid", &T::pid_),
+                           zxField(3, "code", &T::code_), zxField(6, "triggers", &T::triggers_),
+                           zxField(2, "language", &T::language_), zxField(5, "max", &T::max_),
+                           zxField(4, "count", &T::count_), zxField(9, "user", &T::user_),
+                           zxField(8, "ready", &T::ready_), zxField(11, "lastupdate", &T::lastUpdate_));
+  }
   int id_ = -1;
   int pid_ = -1;
   ZxString code_;

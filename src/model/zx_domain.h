@@ -5,13 +5,10 @@
 // Owns its texts by value; copies are independent.
 #pragma once
 
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_job_fields.h"
 #include "util/zx_string.h"
 
-class ZxDomain : public ZxPack {
+class ZxDomain : public ZxRecord<ZxDomain> {
  public:
   static constexpr int kClassNumber = 62;
 
@@ -33,28 +30,13 @@ class ZxDomain : public ZxPack {
   const ZxString& region() const { return region_; }
   void setRegion(const ZxString& v) { region_ = v; }
 
-  void encodeFields(ZxWriter& out) const override {
-    out.putString(1, name_);
-    out.putInt(2, id_);
-    out.putString(3, region_);
-  }
-  void decodeField(ZxReader& in) override {
-    in.getString(1, name_);
-    in.getInt(2, id_);
-    in.getString(3, region_);
-  }
-  void encodeTextFields(ZxWriter& out) const override {
-    out.putTextString("name", name_);
-    out.putTextInt("id", id_);
-    out.putTextString("region", region_);
-  }
-  void decodeTextFields(ZxTextReader& in) override {
-    in.getTextString("name", name_);
-    in.getTextInt("id", id_);
-    in.getTextString("region", region_);
-  }
-
  private:
+  friend class ZxRecord<ZxDomain>;
+  static constexpr auto fields() {
+    using T = ZxDomain;
+    return std::make_tuple(zxField(1, "name", &T::name_), zxField(2, "id", &T::id_),
+                           zxField(3, "region", &T::region_));
+  }
   ZxString name_;
   int id_ = -1;
   ZxString region_;

@@ -4,14 +4,11 @@
 // A host name owns its text by value; the list owns its items.
 #pragma once
 
+#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
-class ZxHostName : public ZxPack {
+class ZxHostName : public ZxRecord<ZxHostName> {
  public:
   // Name "", port 0 (none), number -1 (unset).
   ZxHostName() = default;
@@ -30,28 +27,13 @@ class ZxHostName : public ZxPack {
   int id() const { return id_; }
   void setId(int v) { id_ = v; }
 
-  void encodeFields(ZxWriter& out) const override {
-    out.putString(1, host_);
-    out.putInt(2, port_);
-    out.putInt(3, id_);
-  }
-  void decodeField(ZxReader& in) override {
-    in.getString(1, host_);
-    in.getInt(2, port_);
-    in.getInt(3, id_);
-  }
-  void encodeTextFields(ZxWriter& out) const override {
-    out.putTextString("host", host_);
-    out.putTextInt("port", port_);
-    out.putTextInt("id", id_);
-  }
-  void decodeTextFields(ZxTextReader& in) override {
-    in.getTextString("host", host_);
-    in.getTextInt("port", port_);
-    in.getTextInt("id", id_);
-  }
-
  private:
+  friend class ZxRecord<ZxHostName>;
+  static constexpr auto fields() {
+    using T = ZxHostName;
+    return std::make_tuple(zxField(1, "host", &T::host_), zxField(2, "port", &T::port_),
+                           zxField(3, "id", &T::id_));
+  }
   ZxString host_;
   int port_ = 0;
   int id_ = -1;

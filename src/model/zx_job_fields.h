@@ -1,6 +1,6 @@
-// ZxRecord<D>: the shared codec of the job model's plain records (job,
-// subjob, work item, tally, reservation, resource, variable, environment,
-// path map, hardware address).
+// ZxRecord<D>: the shared codec of the plain records (job, subjob, work
+// item, callback, tally, reservation, resource, variable, environment, path
+// map, hardware address, domain, host name).
 //
 // A record lists its fields once, in encoding order, as a table of rows
 // (field id, element name, member pointer) returned by a static fields()
