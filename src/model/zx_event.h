@@ -6,15 +6,12 @@
 // events.
 #pragma once
 
+#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
 #include "model/zx_trigger.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
-class ZxEvent : public ZxPack {
+class ZxEvent : public ZxRecord<ZxEvent> {
  public:
   // The category of host events, written by triggerText() but not read
   // back (it is not an event category name).
@@ -78,12 +75,17 @@ class ZxEvent : public ZxPack {
   int id() const { return id_; }
   void setId(int v) { id_ = v; }
 
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxEvent>;
+  static constexpr auto fields() {
+    using T = ZxEvent;
+    return std::make_tuple(
+        zxField(1, "category", &T::category_), zxField(11, "label", &T::label_),
+        zxField(2, "job_id", &T::jobId_), zxField(3, "sub_id", &T::subId_),
+        zxField(4, "text_id", &T::textId_), zxField(8, "name", &T::name_), zxField(7, "extra", &T::extra_),
+        zxField(5, "start", &T::start_), zxField(6, "interval", &T::interval_), zxField(9, "flag", &T::flag_),
+        zxField(10, "callback", &T::callback_), zxField(12, "pid", &T::pid_), zxField(13, "id", &T::id_));
+  }
   int category_ = 4;  // unknown
   ZxString label_;
   int jobId_ = -1;

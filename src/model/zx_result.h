@@ -9,14 +9,11 @@
 #include "model/zx_err.h"
 #include "model/zx_fault.h"
 #include "model/zx_host_name.h"
+#include "model/zx_job_fields.h"
 #include "model/zx_job_id_list.h"
 #include "model/zx_work_id.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 
-class ZxResult : public ZxPack {
+class ZxResult : public ZxRecord<ZxResult> {
  public:
   ZxResult() = default;
   ZxResult(const ZxResult&) = default;
@@ -40,13 +37,16 @@ class ZxResult : public ZxPack {
   ZxCallbackIdList& callbackIdList() { return callbackIdList_; }
   const ZxCallbackIdList& callbackIdList() const { return callbackIdList_; }
 
-  // Both forms write the fault list first.
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxResult>;
+  // Both forms write the fault list first.
+  static constexpr auto fields() {
+    using T = ZxResult;
+    return std::make_tuple(
+        zxField(3, "fault_list", &T::faultList_), zxField(1, "job_id_list", &T::jobIdList_),
+        zxField(2, "work_id_list", &T::workIdList_), zxField(4, "error", &T::error_),
+        zxField(5, "hostname_list", &T::hostNameList_), zxField(6, "callback_id_list", &T::callbackIdList_));
+  }
   ZxFaultList faultList_;
   ZxJobIdList jobIdList_;
   ZxWorkIdList workIdList_;
