@@ -25,8 +25,16 @@ char* ZxStringArena::copy(const char* bytes, int n) {
   if (n < 0) return nullptr;
   const size_t need = static_cast<size_t>(n) + 1;
   if (!head_ || head_->size - head_->used < need) {
-    long long size = head_ ? head_->expected : 0;
-    if (size < kMinBlock) size = kMinBlock;
+    long long size = 0;
+    if (head_) {
+      size = head_->expected < kMinBlock ? kMinBlock : head_->expected;
+    } else {
+      // Nothing is known yet but this text: room for a few like it, so that
+      // a small container (a job's four callbacks) does not hold a block
+      // mostly empty, while a large one soon learns its size from expect().
+      size = static_cast<long long>(need) * kFirstBlockTexts;
+      if (size > kMinBlock) size = kMinBlock;
+    }
     if (size < static_cast<long long>(need)) size = static_cast<long long>(need);
     void* raw = ::operator new(sizeof(Block) + static_cast<size_t>(size), std::nothrow);
     if (!raw) {

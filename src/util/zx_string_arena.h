@@ -13,7 +13,9 @@
 // Blocks: copy() puts the text and a NUL at the end of the newest block; when
 // it does not fit, a new block is made of the size the owner expects to need
 // from then on (expect()), at least kMinBlock and at most kMaxBlock bytes,
-// and never smaller than the text. So an owner that knows what is coming
+// and never smaller than the text. The first block, made before anything is
+// expected, holds kFirstBlockTexts texts the size of the first (at most
+// kMinBlock bytes). So an owner that knows what is coming
 // wastes little, and one that does not still makes one allocation per
 // kMinBlock bytes at worst. Texts are never moved, so a text's address lives
 // as long as the arena. release() frees every block.
@@ -41,7 +43,7 @@ class ZxStringArena {
   // The bytes the owner expects to copy from now on: the next block made is
   // this large, so a run of texts whose total is known in advance lands in
   // one block. (Before the first block there is nothing to remember it in;
-  // the first block is kMinBlock bytes or the first text.)
+  // the first block is sized by the first text, see Blocks.)
   void expect(long long bytes);
 
   // Bytes handed out by copy(), NULs included, since the arena was made or
@@ -59,6 +61,8 @@ class ZxStringArena {
   static constexpr long long kMaxBlock = 1LL << 20;
   // The smallest block worth an allocation of its own.
   static constexpr long long kMinBlock = 256;
+  // How many texts like the first one the first block has room for.
+  static constexpr long long kFirstBlockTexts = 4;
 
  private:
   struct Block {
