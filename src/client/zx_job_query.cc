@@ -33,12 +33,7 @@ bool queryJobs(ZxQuery& query, ZxJobList& jobs) {
     zxreply::Check check = zxreply::Check::kOk;
     ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, kJobListClass, &check);
     if (!answer) {
-      if (check == zxreply::Check::kBlank)
-        zxreply::writeError("ERROR: data returned blank");
-      else
-        zxreply::writeError(
-            ZxString("ERROR: list object returned invalid. - ").appendInt(reply.contentType()));
-      zxreply::setLastError(check, reply);
+      zxreply::reportFailedCheck(check, reply, "list");
       return false;
     }
     moveListItems<ZxJobList, ZxJob>(*answer, jobs);

@@ -3,14 +3,16 @@
 // are built with makeFilter() (model/zx_filter.h), which this header
 // offers too.
 //
-// A failure writes one line to standard error and leaves its reason in the
-// last error (client/zx_last_error.h):
+// Every failure leaves its reason in the last error (client/zx_last_error.h)
+// and all but a refusal write one line to standard error:
 //   no supervisor answered: "ERROR: unable to contact supervisor.", the
 //     transport's error;
-//   a refusal (reply tag 4): the supervisor's error;
+//   a refusal (reply tag 4): no line, the supervisor's error (2051 when
+//     it sent none);
 //   an answer without content: "ERROR: data returned blank", 2052;
 //   an answer that is not a job list: "ERROR: list object returned
-//     invalid. - <content type>", 2053 (value ID: the content type).
+//     invalid. - <content type>", 2053 (value ID: the content type, value
+//     ERROR: the line).
 #pragma once
 
 #include "model/zx_filter.h"

@@ -1,5 +1,8 @@
-// The process-wide last error and its filling from a reply.
+// The process-wide last error, its filling from a refusal and the line a
+// command shows for it.
 #include "client/zx_last_error.h"
+
+#include <cstring>
 
 #include "client/zx_operation_guard.h"
 #include "message/zx_message.h"
@@ -14,30 +17,45 @@ namespace {
 // Constructs the last error while the module loads, so that its lifetime
 // is the module's and not that of the first failing operation.
 [[maybe_unused]] ZxErr& g_constructAtLoad = lastError();
+
+// The text of a code that has none of its own.
+constexpr const char* kNoText = "general error";
 }  // namespace
 
 void fillErrorFromReply(ZxErr& target, const ZxMessage& reply) {
   const ZxPack* content = reply.content();
   if (const ZxErrorRecord* record = dynamic_cast<const ZxErrorRecord*>(content)) {
-    target.setValue("ERROR", record->text());
-    target.setCode(ZxErr::kFreeText);
+    ZxErr error(ZxErr::kFreeText);
+    error.setValue("ERROR", record->text());
+    target = error;
   } else if (const ZxErr* error = dynamic_cast<const ZxErr*>(content)) {
     if (error != &target) target = *error;
   } else {
-    target.setCode(ZxErr::kReplyUnspecified);
+    target = ZxErr(ZxErr::kReplyUnspecified);
   }
 }
 
 void fillLastErrorFromReply(const ZxMessage& reply) { fillErrorFromReply(lastError(), reply); }
 
+ZxString failureReason(const ZxErr& error) {
+  const ZxString* reason = error.value("ERROR");
+  const bool hasReason = reason && !reason->isEmpty();
+  if (std::strcmp(ZxErr::templateFor(error.code()), kNoText) == 0) return hasReason ? *reason : ZxString();
+  ZxString line = error.message();
+  if (hasReason && !line.contains(*reason)) line.append(": ").append(*reason);
+  return line;
+}
+
 void setLastErrorText(const char* what) noexcept {
   ZxErr& error = lastError();
-  error.setCode(ZxErr::kFreeText);
   try {
-    error.setValue("ERROR", what);
+    ZxErr text(ZxErr::kFreeText);
+    text.setValue("ERROR", what);
+    error = text;
   } catch (...) {
-    // The text could not be stored: the code alone says "general error"
-    // rather than a stale reason.
+    // The text could not be stored: the code alone, which names no reason,
+    // rather than a stale one.
+    error.values().clear();
     error.setCode(ZxErr::kGeneral);
   }
 }

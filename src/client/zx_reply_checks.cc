@@ -14,14 +14,28 @@ Check checkContent(const ZxMessage& reply, int expected) {
   return Check::kOk;
 }
 
-void setLastError(Check check, const ZxMessage& reply) {
+ZxString checkLine(Check check, const ZxMessage& reply, const char* object) {
+  if (check == Check::kBlank) return ZxString("ERROR: data returned blank");
+  return ZxString("ERROR: ")
+      .append(object)
+      .append(" object returned invalid. - ")
+      .appendInt(reply.contentType());
+}
+
+void setLastError(Check check, const ZxMessage& reply, const char* object) {
   if (check == Check::kBlank) {
     lastError() = ZxErr(ZxErr::kReplyBlank);
   } else if (check == Check::kMismatch) {
     ZxErr error(ZxErr::kReplyMismatch);
     error.setValue("ID", ZxString(reply.contentType()));
+    error.setValue("ERROR", checkLine(check, reply, object));
     lastError() = error;
   }
+}
+
+void reportFailedCheck(Check check, const ZxMessage& reply, const char* object) {
+  writeError(checkLine(check, reply, object));
+  setLastError(check, reply, object);
 }
 
 void setLastErrorFromClient(const ZxClient& client) { lastError() = client.error(); }

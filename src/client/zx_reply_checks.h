@@ -30,9 +30,18 @@ T* contentAs(const ZxMessage& reply, int expected, Check* check) {
   return typed;
 }
 
-// The last error for a failed check: 2052 for kBlank, 2053 with the value
-// ID set to the declared content type for kMismatch.
-void setLastError(Check check, const ZxMessage& reply);
+// The line that names a failed check: "ERROR: data returned blank" for
+// kBlank; "ERROR: <object> object returned invalid. - <content type>" for
+// kMismatch, `object` naming what was expected ("list", "report").
+ZxString checkLine(Check check, const ZxMessage& reply, const char* object);
+
+// The last error for a failed check (client/zx_last_error.h): 2052 for
+// kBlank; 2053 for kMismatch, with the value ID set to the declared content
+// type and the value ERROR to its checkLine().
+void setLastError(Check check, const ZxMessage& reply, const char* object);
+
+// setLastError(), and checkLine() written to standard error.
+void reportFailedCheck(Check check, const ZxMessage& reply, const char* object);
 
 // The last error after a route that failed: the client context's
 // transport error.

@@ -23,21 +23,13 @@ constexpr int kResultClass = 188;
 constexpr int kJobIdListClass = 18;
 constexpr int kWorkIdListClass = 60;
 
-void reportInvalid(zxreply::Check check, const ZxMessage& reply) {
-  if (check == zxreply::Check::kBlank)
-    zxreply::writeError("ERROR: data returned blank");
-  else
-    zxreply::writeError(ZxString("ERROR: report object returned invalid. - ").appendInt(reply.contentType()));
-  zxreply::setLastError(check, reply);
-}
-
 // An old supervisor's bare list of class `Class`, moved into `target`.
 template <class List, class Item>
 bool takeBareList(const ZxMessage& reply, int listClass, List& target) {
   zxreply::Check check = zxreply::Check::kOk;
   List* list = zxreply::contentAs<List>(reply, listClass, &check);
   if (!list) {
-    reportInvalid(check, reply);
+    zxreply::reportFailedCheck(check, reply, "report");
     return false;
   }
   moveListItems<List, Item>(*list, target);
@@ -56,14 +48,19 @@ bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result) {
     return false;
   }
   if (reply.tag() == 3 || reply.tag() == 4) {
-    fillLastErrorFromReply(reply);
+    // A refusal says why in its content; one without content is an answer
+    // without content like any other, with its line.
+    if (reply.content())
+      fillLastErrorFromReply(reply);
+    else
+      zxreply::reportFailedCheck(zxreply::Check::kBlank, reply, "report");
     return false;
   }
   if (reply.version() > kLastBareListVersion) {
     zxreply::Check check = zxreply::Check::kOk;
     ZxResult* answer = zxreply::contentAs<ZxResult>(reply, kResultClass, &check);
     if (!answer) {
-      reportInvalid(check, reply);
+      zxreply::reportFailedCheck(check, reply, "report");
       return false;
     }
     result = *answer;
@@ -84,6 +81,9 @@ bool runCommand(ZxCommand& command, ZxResult& result) {
       log.lock();
       log.stamp() << "ERROR: unknown command: " << code << "\n";
       log.unlock();
+      ZxErr error(ZxErr::kFreeText);
+      error.setValue("ERROR", ZxString("unknown command: ").appendInt(code));
+      lastError() = error;
       return false;
     }
     if (code == ZxCommandCode::kBumpUp || code == ZxCommandCode::kBumpDown) {

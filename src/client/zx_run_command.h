@@ -10,13 +10,16 @@
 //     record, which is copied into `result`; an older one (529 or below)
 //     answers with a bare list of job ids (content type 18) or work ids
 //     (60), moved into the result's lists; other old answers are ignored.
-//   - A refusal (reply tag 3 or 4) is a failure whose reason (the
-//     supervisor's error record) goes into the last error; it is never
-//     reported as a success with nothing done.
-// Every failure leaves its reason in the last error: the transport's error
-// when no supervisor answered, 2052 (with "ERROR: data returned blank" on
-// standard error) for a missing content, 2053 (with "ERROR: report object
-// returned invalid. - <content type>") for a content of the wrong class.
+//   - A refusal (reply tag 3 or 4) is a failure, never reported as a
+//     success with nothing done. Its reason (the supervisor's error record)
+//     goes into the last error; a refusal without content is an answer
+//     without content (below).
+// Every failure leaves its reason in the last error (client/zx_last_error.h):
+// the transport's error when no supervisor answered, 2052 (with "ERROR:
+// data returned blank" on standard error) for a missing content, 2053 (with
+// "ERROR: report object returned invalid. - <content type>" on standard
+// error and as its value ERROR) for a content of the wrong class, and the
+// text "unknown command: <code>" for a code outside the accepted set.
 //
 // The caller's records are lent to the request and stay the caller's.
 #pragma once

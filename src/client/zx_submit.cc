@@ -46,7 +46,7 @@ bool submit(ZxJobList& jobs, ZxJobList& accepted) {
     zxreply::Check check = zxreply::Check::kOk;
     ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, kJobListClass, &check);
     if (!answer) {
-      zxreply::setLastError(check, reply);
+      zxreply::setLastError(check, reply, "list");
       return false;
     }
     moveListItems<ZxJobList, ZxJob>(*answer, accepted);

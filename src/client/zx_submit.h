@@ -9,9 +9,10 @@
 //
 // Every failure puts its reason into the last error (client/zx_last_error.h):
 // the transport's error when no supervisor answered, the supervisor's own
-// error for a refusal (reply tag 3 or 4), 2052 for an answer without
-// content and 2053 (value ID: the declared content type) for an answer that
-// is not a job list. Nothing is written to standard error.
+// error for a refusal (reply tag 3 or 4; 2051 when it sent none), 2052 for
+// an answer without content and 2053 (value ID: the declared content type,
+// value ERROR: "ERROR: list object returned invalid. - <ID>") for an answer
+// that is not a job list. Nothing is written to standard error.
 #pragma once
 
 #include "model/zx_job.h"

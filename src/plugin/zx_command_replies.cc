@@ -12,18 +12,16 @@ namespace {
 MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
 }  // namespace
 
-ZxString errorLine(const ZxErr& error) {
-  ZxString line = error.message();
-  const ZxString* reason = error.value("ERROR");
-  if (reason && !reason->isEmpty() && !line.contains(*reason)) line.append(": ").append(*reason);
-  return line;
-}
-
 void showSupervisorFailure() {
   MPxCommand::displayError("couldn't obtain data from supervisor.");
-  const ZxErr reason(lastError());
-  const ZxString line = errorLine(reason);
+  const ZxString line = failureReason(ZxErr(lastError()));
   if (!line.isEmpty()) MPxCommand::displayError(melText(line));
+}
+
+void showSubmitFailure() {
+  ZxString line = failureReason(ZxErr(lastError()));
+  if (line.isEmpty()) line = ZxErr(ZxErr::kReplyUnspecified).message();
+  MPxCommand::displayError(melText(line));
 }
 
 void setEmptyListResult() { MPxCommand::setResult(MStringArray()); }

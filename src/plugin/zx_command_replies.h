@@ -5,21 +5,20 @@
 
 #include <maya/MStatus.h>
 
-#include "model/zx_err.h"
 #include "model/zx_string_list.h"
 #include "plugin/zx_option_parser.h"
 
-// The readable line of an error: its message, followed by ": " and the
-// system's reason (the value ERROR) when the code's line does not show it,
-// as for a connection that could not be made ("unable to connect to host:
-// Connection refused").
-ZxString errorLine(const ZxErr& error);
-
 // Shows "couldn't obtain data from supervisor." and, on a second line, the
-// reason the client operation left in the last error (errorLine(): the
-// transport's error, or the supervisor's refusal), so that a wrong port can
-// be told from a refusal. The last error is copied before it is formatted.
+// reason the failed client operation left in the last error
+// (failureReason() of client/zx_last_error.h: the transport's error, the
+// supervisor's refusal, or the line of an answer that could not be read),
+// so that a wrong port can be told from a refusal. A failure that names no
+// reason shows the first line alone.
 void showSupervisorFailure();
+
+// zxsubmit's failure: the reason the failed submission left in the last
+// error, alone, or "unspecifed error" when it names none.
+void showSubmitFailure();
 
 // Sets the result to a string array with nothing in it, so that a MEL
 // script assigning the result to a string[] gets an empty array.

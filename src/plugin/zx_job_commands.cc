@@ -10,7 +10,6 @@
 #include <new>
 
 #include "client/zx_job_query.h"
-#include "client/zx_last_error.h"
 #include "client/zx_submit.h"
 #include "model/zx_job.h"
 #include "model/zx_query.h"
@@ -84,8 +83,7 @@ MStatus zxSubmit::doIt(const MArgList& args) {
   }
   ZxJobList accepted;
   if (!submit(jobs, accepted)) {
-    const ZxErr reason(lastError());
-    displayError(melText(errorLine(reason)));
+    showSubmitFailure();
     return MStatus::kFailure;
   }
   answerJobs(accepted);

@@ -1,12 +1,15 @@
-// Tests of the last error filled from refusal replies: an error record,
+// Tests of the last error filled from refusal replies (an error record,
 // a ZxErr, no content, and contents of other classes, as they arrive from
-// the wire.
+// the wire), each replacing all of an earlier reason, and of the line a
+// command shows for it.
 #include "client/zx_last_error.h"
 #include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "message/zx_message.h"
 #include "model/zx_err.h"
@@ -35,10 +38,12 @@ TEST(ZxLastError, FilledFromAnErrorRecord) {
   ZxMessage reply;
   receive(sent, reply);
   lastError() = ZxErr(17);
+  lastError().setValue("VERSION", "3");
   fillLastErrorFromReply(reply);
   EXPECT_EQ(lastError().code(), 100000);
   EXPECT_EQ(str(lastError().message()), "boom");
-  ZxErr shown(lastError());  // as the commands show it
+  EXPECT_EQ(lastError().values().count(), 1);  // nothing of the earlier error stays
+  ZxErr shown(lastError());                    // as the commands show it
   EXPECT_EQ(str(shown.message()), "boom");
 }
 
@@ -82,6 +87,8 @@ TEST(ZxLastError, WithoutUsableContentTheCodeIsUnspecified) {
     fillLastErrorFromReply(reply);
     EXPECT_EQ(lastError().code(), 2051);
     EXPECT_EQ(str(lastError().message()), "unspecifed error");
+    EXPECT_EQ(lastError().values().count(), 0);
+    EXPECT_EQ(str(failureReason(lastError())), "unspecifed error");  // not "...: old"
   }
 }
 
@@ -104,6 +111,46 @@ TEST(ZxLastError, TheContentsOwnClassDecides) {
   fillErrorFromReply(own, lent);
   lent.setContent(nullptr);
   EXPECT_EQ(own.code(), 2054);
+}
+
+TEST(ZxLastError, FailureReasonNamesTheReasonOrNothing) {
+  struct Case {
+    const char* name;
+    int code;
+    std::vector<std::pair<const char*, const char*>> values;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"transport, reason not in the text",
+       35,
+       {{"ERROR", "Connection refused"}},
+       "unable to connect to host: Connection refused"},
+      {"transport, reason in the text",
+       37,
+       {{"ERROR", "Connection refused"}},
+       "unable to connect to host: Connection refused"},
+      {"supervisor's code", 3063, {}, "couldn't find jobs(s)."},
+      {"supervisor's text", 100000, {{"ERROR", "queue closed"}}, "queue closed"},
+      {"refusal without a reason", 2051, {}, "unspecifed error"},
+      {"blank answer", 2052, {}, "ERROR: data returned blank"},
+      {"wrong class with its line",
+       2053,
+       {{"ID", "18"}, {"ERROR", "ERROR: list object returned invalid. - 18"}},
+       "ERROR: list object returned invalid. - 18"},
+      {"a code without text but with a reason", 3062, {{"ERROR", "disk full"}}, "disk full"},
+      // Nothing named: no line rather than "general error".
+      {"wrong class without its line", 2053, {{"ID", "18"}}, ""},
+      {"never set", 0, {}, ""},
+      {"general error", 100001, {}, ""},
+      {"a code without text", 3062, {}, ""},
+      {"empty free text", 100000, {{"ERROR", ""}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZxErr error(c.code);
+    for (const auto& v : c.values) error.setValue(v.first, v.second);
+    EXPECT_EQ(str(failureReason(error)), c.line);
+  }
 }
 
 }  // namespace

@@ -136,6 +136,9 @@ TEST_F(OperationsTest, AFailedQueryNamesItsReason) {
     EXPECT_EQ(found.count(), 0);
     EXPECT_EQ(lastError().code(), c.code);
     EXPECT_EQ(str(ZxErr(lastError()).message()), c.message);
+    if (!c.line.empty() && c.code >= 2052) {  // a standard-error line is the line a command shows
+      EXPECT_EQ(str(failureReason(lastError())) + "\n", c.line);
+    }
   }
 }
 
@@ -176,6 +179,7 @@ TEST_F(OperationsTest, AnUnknownCodeIsLoggedAndNothingIsSent) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(text[0], '[');  // stamped
   EXPECT_EQ(server_->count(), 0);
+  EXPECT_EQ(str(failureReason(lastError())), "unknown command: 212");
 }
 
 TEST_F(OperationsTest, JobCommandsHandBackTheIdsOfTheResultInOrder) {
@@ -252,6 +256,7 @@ TEST_F(OperationsTest, MalformedAnswersFailWithTheirLine) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     EXPECT_EQ(affected.count(), 0);
     EXPECT_EQ(lastError().code(), c.code);
+    EXPECT_EQ(str(failureReason(lastError())) + "\n", c.line);  // the line a command shows
   }
 }
 
@@ -267,7 +272,10 @@ TEST_F(OperationsTest, ARefusedCommandIsAFailureWithTheSupervisorsReason) {
        "access denied"},
       {"refusal with text", [] { return zxtest::reply(3, new ZxErrorRecord("not your job")); }, 100000,
        "not your job"},
-      {"bare refusal", [] { return zxtest::reply(4); }, 2051, "unspecifed error"},
+      {"refusal with another content", [] { return zxtest::reply(4, new ZxTime(1)); }, 2051,
+       "unspecifed error"},
+      // Without content a refusal is an answer without content, line and all.
+      {"bare refusal", [] { return zxtest::reply(4); }, 2052, "ERROR: data returned blank"},
       {"supervisor down", nullptr, 35, "unable to connect to host"},
   };
   for (const Case& c : cases) {
@@ -280,7 +288,9 @@ TEST_F(OperationsTest, ARefusedCommandIsAFailureWithTheSupervisorsReason) {
     ZxCommand command;
     command.jobIdList().append(new ZxJobId(3));
     ZxJobIdList affected;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(killJobs(command, affected));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.code == 2052 ? c.message + "\n" : "");
     EXPECT_EQ(affected.count(), 0);
     EXPECT_EQ(lastError().code(), c.code);
     EXPECT_EQ(str(ZxErr(lastError()).message()), c.message);

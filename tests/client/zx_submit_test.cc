@@ -308,6 +308,8 @@ TEST_F(SubmitTest, EveryFailureLeavesItsReasonInTheLastError) {
     EXPECT_EQ(str(shown.message()), c.message);
     if (c.code == 2053) {
       ASSERT_NE(shown.value("ID"), nullptr);
+      EXPECT_EQ(str(failureReason(shown)),
+                "ERROR: list object returned invalid. - " + str(*shown.value("ID")));
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "model/zx_err.h"
 #include "model/zx_error_record.h"
 #include "model/zx_job.h"
+#include "model/zx_job_id_list.h"
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
 #include "model/zx_result.h"
@@ -435,6 +436,38 @@ TEST_F(MelSupervisorTest, SubmitFailureRows) {
   serveNobody();
   EXPECT_EQ(failing("zxsubmit \"{name a}\"")["errors"],
             json({"unable to connect to host: Connection refused"}));
+}
+
+// One Maya session: each failed command shows the reason of its own
+// failure, in the Script Editor and on standard error, never the reason an
+// earlier command left behind (every pair of failures is in
+// tests/plugin/zx_supervisor_commands_test.cc).
+TEST_F(MelSupervisorTest, AFailedCommandShowsItsOwnReasonNeverAnEarlierOne) {
+  serve({zxtest::reply(4, new ZxErrorRecord("stale reason")), zxtest::reply(4),
+         zxtest::reply(4, new ZxErrorRecord("stale reason")), zxtest::reply(101, new ZxJobIdList)});
+  MelRun r =
+      mel("catch(`zxsubmit \"{name a}\"`);\n"
+          "catch(`zxkill 12`);\n"
+          "catch(`zxsubmit \"{name b}\"`);\n"
+          "catch(`zxjobinfo -user all 12`);\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<json> lines = r.json();
+  ASSERT_EQ(lines.size(), 4u) << r.out << r.err;
+  const json expected[] = {
+      {"stale reason"},
+      // Refused without content: the blank answer's line, not the submit's reason.
+      {"couldn't obtain data from supervisor.", "ERROR: data returned blank"},
+      {"stale reason"},
+      // The wrong class of answer, named, not "general error".
+      {"couldn't obtain data from supervisor.", "ERROR: list object returned invalid. - 18"},
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i]["result"], 1);  // caught: the command failed
+    EXPECT_EQ(lines[i]["errors"], expected[i]);
+  }
+  EXPECT_EQ(r.err, "ERROR: data returned blank\nERROR: list object returned invalid. - 18\n");
+  EXPECT_EQ(requests(), 4);
 }
 
 // A job hash with work items, callbacks and a time limit is sent field for

@@ -1,7 +1,8 @@
 // The supervisor commands run in process against a scripted supervisor on
-// 127.0.0.1, with the clock seam replaced: the job id words, and that a
-// failed command leaves no result behind, including one whose supervisor
-// answered "no result" (a pause, recorded instead of slept).
+// 127.0.0.1, with the clock seam replaced: the job id words, that a failed
+// command leaves no result behind, including one whose supervisor answered
+// "no result" (a pause, recorded instead of slept), and that a failed
+// command shows the reason of its own failure after any other failure.
 #include <gtest/gtest.h>
 #include <maya/MArgList.h>
 #include <maya/MPxCommand.h>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "model/zx_err.h"
+#include "model/zx_error_record.h"
+#include "model/zx_job.h"
+#include "model/zx_job_id_list.h"
 #include "net/zx_client_fixture.h"
 #include "net/zx_scripted_supervisor.h"
 #include "plugin/zx_job_arguments.h"
@@ -155,6 +159,105 @@ TEST_F(SupervisorCommandTest, ASupervisorWithNoResultFailsAfterAPause) {
   EXPECT_GE(FakeClock::pauses()[0], 1);
   EXPECT_LE(FakeClock::pauses()[0], 10);
   EXPECT_EQ(server_->count(), 1);
+}
+
+// Every pair of a failed command and a later one that fails another way,
+// among zxsubmit, zxjobinfo and zxkill: each shows exactly the lines of its
+// own failure, in MEL and on standard error, whatever failed before it.
+TEST_F(SupervisorCommandTest, AFailedCommandShowsItsOwnReasonAfterAnyOtherFailure) {
+  enum Command { kSubmit, kJobinfo, kKill, kCommands };
+  enum Failure { kUnreachable, kRefusedWithReason, kRefusedBare, kWrongClass, kEmpty, kNoResult, kFailures };
+  const char* const commandNames[kCommands] = {"zxsubmit", "zxjobinfo", "zxkill"};
+  const char* const failureNames[kFailures] = {
+      "unreachable",         "refused with a reason", "refused without content",
+      "wrong content class", "empty reply",           "no result"};
+  const std::string fixed = "couldn't obtain data from supervisor.";
+  const std::string refused = "unable to connect to host: Connection refused";
+  const std::string blank = "ERROR: data returned blank";
+  const std::string wrongList = "ERROR: list object returned invalid. - 18";
+  const std::string wrongReport = "ERROR: report object returned invalid. - 5";
+  struct Lines {
+    std::vector<std::string> mel;
+    std::string standardError;
+  };
+  // What each command shows for each failure.
+  const Lines expected[kCommands][kFailures] = {
+      {{{refused}, ""},
+       {{"queue closed"}, ""},
+       {{"unspecifed error"}, ""},
+       {{wrongList}, ""},
+       {{blank}, ""},
+       {{"unspecifed error"}, ""}},
+      {{{fixed, refused}, "ERROR: unable to contact supervisor.\n"},
+       {{fixed, "queue closed"}, ""},
+       {{fixed, "unspecifed error"}, ""},
+       {{fixed, wrongList}, wrongList + "\n"},
+       {{fixed, blank}, blank + "\n"},
+       {{fixed}, "ERROR: unable to contact supervisor.\n"}},
+      {{{fixed, refused}, ""},
+       {{fixed, "queue closed"}, ""},
+       {{fixed, blank}, blank + "\n"},
+       {{fixed, wrongReport}, wrongReport + "\n"},
+       {{fixed, blank}, blank + "\n"},
+       {{fixed}, ""}},
+  };
+  // The tag of a successful answer to each command.
+  const int answerTags[kCommands] = {201, 101, 230};
+
+  auto arrange = [&](Command command, Failure failure) {
+    if (failure == kUnreachable) {
+      server_.reset();
+      writeConf(zxtest::refusingPort());
+      return;
+    }
+    zxtest::Answer answer;
+    switch (failure) {
+      case kRefusedWithReason:
+        answer = zxtest::reply(4, new ZxErrorRecord("queue closed"));
+        break;
+      case kRefusedBare:
+        answer = zxtest::reply(4);
+        break;
+      case kWrongClass:
+        answer = zxtest::reply(answerTags[command],
+                               command == kKill ? static_cast<ZxPack*>(new ZxJobList) : new ZxJobIdList);
+        break;
+      case kEmpty:
+        answer = zxtest::reply(answerTags[command]);
+        break;
+      default:
+        answer = zxtest::reply(0);  // "no result"
+        break;
+    }
+    serve({});
+    server_->add(std::move(answer));
+  };
+  auto runOne = [](Command command) {
+    if (command == kSubmit) return run<zxSubmit>({"{name a}"});
+    if (command == kJobinfo) return run<zxJobinfo>({"-user", "all", "12"});
+    return run<zxKill>({"12"});
+  };
+  auto check = [&](Command command, Failure failure) {
+    arrange(command, failure);
+    testing::internal::CaptureStderr();
+    const Outcome o = runOne(command);
+    const std::string standardError = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.status, MStatus::kFailure);
+    EXPECT_EQ(o.errors, expected[command][failure].mel);
+    EXPECT_EQ(standardError, expected[command][failure].standardError);
+  };
+
+  env_.set("ZX_SUPERVISOR", "127.0.0.1");
+  for (int first = 0; first < kCommands; ++first)
+    for (int firstFailure = 0; firstFailure < kFailures; ++firstFailure)
+      for (int second = 0; second < kCommands; ++second)
+        for (int secondFailure = 0; secondFailure < kFailures; ++secondFailure) {
+          if (secondFailure == firstFailure) continue;
+          SCOPED_TRACE(std::string(commandNames[first]) + " " + failureNames[firstFailure] + ", then " +
+                       commandNames[second] + " " + failureNames[secondFailure]);
+          check(static_cast<Command>(first), static_cast<Failure>(firstFailure));
+          check(static_cast<Command>(second), static_cast<Failure>(secondFailure));
+        }
 }
 
 }  // namespace
