@@ -28,19 +28,18 @@ void MPxCommand::setResult(const MString& value) {
   r.text = mayahost::text(value);
 }
 void MPxCommand::setResult(const char* value) { setResult(MString(value)); }
-void MPxCommand::setResult(int value) {
+namespace {
+void setIntegerResult(long long value) {
   CommandResult& r = mayahost::currentResult();
   r.clear();
   r.kind = CommandResult::Kind::kInt;
   r.number = value;
 }
-void MPxCommand::setResult(unsigned int value) {
-  CommandResult& r = mayahost::currentResult();
-  r.clear();
-  r.kind = CommandResult::Kind::kInt;
-  r.number = value;
-}
-void MPxCommand::setResult(bool value) { setResult(value ? 1 : 0); }
+}  // namespace
+
+void MPxCommand::setResult(int value) { setIntegerResult(value); }
+void MPxCommand::setResult(unsigned int value) { setIntegerResult(value); }
+void MPxCommand::setResult(bool value) { setIntegerResult(value ? 1 : 0); }
 void MPxCommand::setResult(double value) {
   CommandResult& r = mayahost::currentResult();
   r.clear();
