@@ -170,14 +170,19 @@ TEST(MelPlugin, LoadsByNameFromAnInstalledModule) {
   };
   for (const Case& c : cases) {
     TempDir modules;
-    modules.write("zx.mod", "// a studio's copy\n" + c.header + module + "/zx\nZXPATH +:= jobtypes\n");
+    modules.write("zx.mod", "// a studio's copy\n" + c.header + module +
+                                "/zx\nZXPATH +:= jobtypes\n\n# the other forms\nZX_SET = a\nZX_SET += b\n"
+                                "ZX_UNDER := docs\n");
     r = runMelhost(
-        {"--json", "-c", "getenv \"ZXPATH\"; loadPlugin \"zx\";"}, 60,
-        {"MAYA_MODULE_PATH=/no/such/folder:" + modules.path(), "MAYA_PLUG_IN_PATH", "ZXPATH=/studio/types"});
+        {"--json", "-c", "getenv \"ZXPATH\"; getenv \"ZX_SET\"; getenv \"ZX_UNDER\"; loadPlugin \"zx\";"}, 60,
+        {"MAYA_MODULE_PATH=/no/such/folder:" + modules.path(), "MAYA_PLUG_IN_PATH", "ZXPATH=/studio/types",
+         "ZX_SET", "ZX_UNDER"});
     lines = r.json();
-    ASSERT_FALSE(lines.empty()) << c.header << r.err;
+    ASSERT_GE(lines.size(), 3u) << c.header << r.err;
     EXPECT_EQ(lines[0]["result"], c.found ? "/studio/types:" + module + "/zx/jobtypes" : "/studio/types")
         << c.header;
+    EXPECT_EQ(lines[1]["result"], c.found ? "a:b" : "") << c.header;
+    EXPECT_EQ(lines[2]["result"], c.found ? module + "/zx/docs" : "") << c.header;
     EXPECT_EQ(r.status, c.found ? 0 : 2) << c.header << r.err;
   }
 
