@@ -52,7 +52,7 @@ void BM_Genframes(benchmark::State& state) {
   MStringArray ranges;
   ranges.append(MString(rangeUpTo(static_cast<int>(state.range(0))).c_str()));
   MArgList args;
-  args.addStringArray(ranges);
+  mayahost::addStringArray(args, ranges);
   for (auto _ : state) {
     mayahost::currentResult().clear();
     std::unique_ptr<MPxCommand> command(static_cast<MPxCommand*>(zxGenframes::creator()));

@@ -2,8 +2,10 @@
 # includer's own folder or one below it in src/LAYERS (a quoted include
 # that names no folder of src/LAYERS, such as "../model/x.h" or a bare
 # "x.h", could hide an upward one and is refused too), the Maya API is
-# included by src/plugin alone, and the system headers that belong to the
-# OS layer are included by src/os alone. Prints file:line: for each breach
+# included by src/plugin alone, the stand-in's host-only header
+# (<mayahost/...>) by no file of src/, no file declares a class of the Maya
+# API itself (class MObject;), and the system headers that belong to the OS
+# layer are included by src/os alone. Prints file:line: for each breach
 # and fails when there is one.
 #
 #   cmake -DZX_SOURCE_DIR=<repository> -P tests/layering_check.cmake
@@ -52,6 +54,13 @@ foreach(rel IN LISTS sources)
   set(lineno 0)
   foreach(line IN LISTS lines)
     math(EXPR lineno "${lineno} + 1")
+    # The Maya API's classes live in its versioned namespace: a class of
+    # our own by one of their names would be a different class.
+    if(line MATCHES "^[ \t]*(class|struct)[ \t]+(M[A-Z][A-Za-z0-9_]*)[ \t]*;")
+      message("src/${rel}:${lineno}: ${folder} declares ${CMAKE_MATCH_2} itself; include its Maya header")
+      math(EXPR breaches "${breaches} + 1")
+      continue()
+    endif()
     if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       continue()
     endif()
@@ -73,7 +82,10 @@ foreach(rel IN LISTS sources)
           math(EXPR breaches "${breaches} + 1")
         endif()
       endif()
-    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(maya|mayahost)/")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<mayahost/")
+      message("src/${rel}:${lineno}: ${folder} includes the stand-in's host-only header")
+      math(EXPR breaches "${breaches} + 1")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<maya/")
       if(NOT folder STREQUAL "plugin")
         message("src/${rel}:${lineno}: ${folder} includes the Maya API")
         math(EXPR breaches "${breaches} + 1")

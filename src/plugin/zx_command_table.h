@@ -1,11 +1,14 @@
 // The plug-in's 25 MEL commands in registration order, each with its creator.
 #pragma once
 
-#include <maya/MFnPlugin.h>
+// A command's creator, of the type MFnPlugin::registerCommand takes: it
+// returns a new command object. Spelt out here rather than taken from
+// MFnPlugin.h, which only the entry points' file includes.
+using ZxCommandCreator = void* (*)();
 
 struct ZxCommandEntry {
   const char* melName;
-  MCreatorFunction creator;
+  ZxCommandCreator creator;
 };
 
 // The table and its length (25).

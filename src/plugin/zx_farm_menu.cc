@@ -2,6 +2,7 @@
 #include "plugin/zx_farm_menu.h"
 
 #include <maya/MGlobal.h>
+#include <maya/MStatus.h>
 #include <maya/MString.h>
 
 #include "config/zx_job_type.h"

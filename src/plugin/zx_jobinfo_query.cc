@@ -2,6 +2,7 @@
 #include "plugin/zx_jobinfo_query.h"
 
 #include <maya/MPxCommand.h>
+#include <maya/MString.h>
 
 #include "model/zx_field.h"
 #include "model/zx_filter.h"

@@ -12,6 +12,9 @@
 // chunks cost, not what the frames would.
 #include "plugin/zx_range_commands.h"
 
+#include <maya/MString.h>
+#include <maya/MStringArray.h>
+
 #include <cstdio>
 #include <new>
 

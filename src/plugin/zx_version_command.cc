@@ -1,6 +1,8 @@
 // zxversion: sets the string result to the client library version text.
 #include "plugin/zx_version_command.h"
 
+#include <maya/MString.h>
+
 #include <new>
 
 #include "client/zx_version.h"

@@ -2,6 +2,7 @@
 // unloading, and the host's side of the Maya API through a probe plug-in.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,19 +103,96 @@ TEST(MelPlugin, LoadAndUnloadFromMel) {
 TEST(MelPlugin, PluginsThatCannotBeLoadedStopTheRun) {
   TempDir dir;
   std::string notElf = dir.write("text.so", "not a shared object\n");
-  const char* const plugins[] = {"/no/such/dir/zx.so", ZX_PROBE_NOAPI_PATH, ZX_PROBE_EMPTYAPI_PATH};
-  std::vector<std::string> paths(std::begin(plugins), std::end(plugins));
-  paths.push_back(notElf);
-  for (const std::string& p : paths) {
-    MelRun r = runMelhost({"-p", p, "-c", "print \"ran\";"});
-    EXPECT_EQ(r.status, 2) << p;
-    EXPECT_EQ(r.out, "") << p;
-    EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << p << ": " << r.err;
+  struct Case {
+    std::string plugin;
+    std::vector<std::string> says;  // what the error names
+  };
+  const Case cases[] = {
+      {"/no/such/dir/zx.so", {}},
+      {notElf, {}},
+      {ZX_PROBE_NOAPI_PATH, {"no MApiVersion"}},
+      {ZX_PROBE_EMPTYAPI_PATH, {"MApiVersion \"\" is not an API version"}},
+      {ZX_PROBE_NEWAPI_PATH, {"built for Maya API 20200000, newer than this host's 200800"}},
+      // Entry points with C names are not the ones MFnPlugin.h declares.
+      {ZX_PROBE_CENTRY_PATH,
+       {"no entry point initializePlugin(MObject) (exported as _Z16initializePlugin",
+        "the module exports a C function initializePlugin instead"}},
+      {"no_such_plugin", {"not found in MAYA_PLUG_IN_PATH"}},
+  };
+  for (const Case& c : cases) {
+    MelRun r = runMelhost({"-p", c.plugin, "-c", "print \"ran\";"});
+    EXPECT_EQ(r.status, 2) << c.plugin;
+    EXPECT_EQ(r.out, "") << c.plugin;
+    EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << c.plugin << ": " << r.err;
+    for (const std::string& s : c.says)
+      EXPECT_NE(r.err.find(s), std::string::npos) << c.plugin << ": " << r.err;
   }
   // A good plug-in before a bad one is still unloaded cleanly.
   MelRun r = runMelhost({"-p", ZX_PROBE_FULL_PATH, "-p", ZX_PROBE_NOAPI_PATH, "-c", "print \"ran\";"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "probe unloaded\n");
+}
+
+// The build installed as a Maya module into a temporary folder: MAYA_MODULE_PATH
+// alone lets `loadPlugin "zx"` find it, and its job types build the farm menu.
+TEST(MelPlugin, LoadsByNameFromAnInstalledModule) {
+  TempDir dir;
+  std::string install = std::string("\"") + ZX_CMAKE_COMMAND + "\" --install \"" + ZX_BUILD_DIR +
+                        "\" --prefix \"" + dir.path() + "/module\" >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const std::string module = dir.path() + "/module";
+  const std::string script =
+      "loadPlugin \"zx\"; zxversion; getenv \"ZXPATH\"; zxjobconfig maya maya_menu 1; zxhost_ui;";
+  MelRun r =
+      runMelhost({"--json", "-c", script}, 60, {"MAYA_MODULE_PATH=" + module, "MAYA_PLUG_IN_PATH", "ZXPATH"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> lines = r.json();
+  ASSERT_EQ(lines.size(), 5u) << r.out << r.err;
+  EXPECT_EQ(lines[0]["result"], nlohmann::json::array({"zx"}));
+  EXPECT_EQ(lines[1]["result"], "5.4-0");
+  EXPECT_EQ(lines[2]["result"], module + "/zx/jobtypes");
+  // The menu script lives in the module's scripts folder, and was sourced.
+  EXPECT_EQ(lines[3]["result"], module + "/zx/jobtypes/maya/../../scripts/zx_menu.mel");
+  EXPECT_NE(lines[4]["result"].dump().find("zxFarmMenu"), std::string::npos) << lines[4].dump();
+
+  // Which module files apply: the platform and Maya version must be the
+  // host's, and a "-" entry is switched off. The user's own ZXPATH comes first.
+  struct Case {
+    std::string header;
+    bool found;
+  };
+  const Case cases[] = {
+      {"+ MAYAVERSION:2008 PLATFORM:linux zx 5.4 ", true},
+      {"+ zx 5.4 ", true},
+      {"+ MAYAVERSION:2020 PLATFORM:linux zx 5.4 ", false},
+      {"+ MAYAVERSION:2008 PLATFORM:win64 zx 5.4 ", false},
+      {"- MAYAVERSION:2008 PLATFORM:linux zx 5.4 ", false},
+  };
+  for (const Case& c : cases) {
+    TempDir modules;
+    modules.write("zx.mod", "// a studio's copy\n" + c.header + module +
+                                "/zx\nZXPATH +:= jobtypes\n\n# the other forms\nZX_SET = a\nZX_SET += b\n"
+                                "ZX_UNDER := docs\n");
+    r = runMelhost(
+        {"--json", "-c", "getenv \"ZXPATH\"; getenv \"ZX_SET\"; getenv \"ZX_UNDER\"; loadPlugin \"zx\";"}, 60,
+        {"MAYA_MODULE_PATH=/no/such/folder:" + modules.path(), "MAYA_PLUG_IN_PATH", "ZXPATH=/studio/types",
+         "ZX_SET", "ZX_UNDER"});
+    lines = r.json();
+    ASSERT_GE(lines.size(), 3u) << c.header << r.err;
+    EXPECT_EQ(lines[0]["result"], c.found ? "/studio/types:" + module + "/zx/jobtypes" : "/studio/types")
+        << c.header;
+    EXPECT_EQ(lines[1]["result"], c.found ? "a:b" : "") << c.header;
+    EXPECT_EQ(lines[2]["result"], c.found ? module + "/zx/docs" : "") << c.header;
+    EXPECT_EQ(r.status, c.found ? 0 : 2) << c.header << r.err;
+  }
+
+  // By name along MAYA_PLUG_IN_PATH, with or without the extension.
+  for (const char* name : {"zx", "zx.so"}) {
+    r = runMelhost({"-p", name, "-c", "zxversion;"}, 60,
+                   {"MAYA_MODULE_PATH", "MAYA_PLUG_IN_PATH=/no/such/folder:" + module + "/zx/plug-ins"});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "// Result: 5.4-0 //\n") << name;
+  }
 }
 
 TEST(MelPlugin, NoCommandTouchesTheUndoQueue) {

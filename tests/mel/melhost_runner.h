@@ -44,10 +44,12 @@ inline bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Runs ZX_MELHOST_PATH with `args`; standard input is /dev/null. The child
-// is killed after `timeoutSeconds` (sanitizer builds are slow, hence the
-// generous default).
-inline MelRun runMelhost(const std::vector<std::string>& args, int timeoutSeconds = 60) {
+// Runs ZX_MELHOST_PATH with `args`; standard input is /dev/null. `env`
+// changes the child's environment: "NAME=VALUE" sets, a bare "NAME" unsets.
+// The child is killed after `timeoutSeconds` (sanitizer builds are slow,
+// hence the generous default).
+inline MelRun runMelhost(const std::vector<std::string>& args, int timeoutSeconds = 60,
+                         const std::vector<std::string>& env = {}) {
   MelRun run;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0) return run;
@@ -63,6 +65,13 @@ inline MelRun runMelhost(const std::vector<std::string>& args, int timeoutSecond
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    for (const std::string& e : env) {
+      size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+    }
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
     dup2(outPipe[1], 1);

@@ -31,11 +31,11 @@ MArgList argsOf(const std::vector<Arg>& args) {
   MArgList list;
   for (const Arg& arg : args) {
     if (arg.kind == Arg::kString) {
-      list.addString(MString(arg.text.c_str(), static_cast<int>(arg.text.size())));
+      mayahost::addString(list, arg.text);
     } else {
       MStringArray array;
-      for (const std::string& item : arg.array) array.append(MString(item.c_str()));
-      list.addStringArray(array);
+      for (const std::string& item : arg.array) array.append(mayahost::mstring(item));
+      mayahost::addStringArray(list, array);
     }
   }
   return list;

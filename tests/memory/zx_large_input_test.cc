@@ -48,13 +48,12 @@ class LargeInputs : public JobTypeFolders {
     MArgList list;
     for (const Arg& arg : args) {
       if (!arg.array) {
-        list.addString(MString(arg.items[0].c_str(), static_cast<int>(arg.items[0].size())));
+        mayahost::addString(list, arg.items[0]);
         continue;
       }
       MStringArray items;
-      for (const std::string& item : arg.items)
-        items.append(MString(item.c_str(), static_cast<int>(item.size())));
-      list.addStringArray(items);
+      for (const std::string& item : arg.items) items.append(mayahost::mstring(item));
+      mayahost::addStringArray(list, items);
     }
     std::unique_ptr<MPxCommand> command(static_cast<MPxCommand*>(creatorOf(name)()));
     host_.messages.clear();

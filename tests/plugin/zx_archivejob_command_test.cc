@@ -54,7 +54,7 @@ Outcome archive(const MArgList& args) {
 
 MArgList strings(const std::vector<std::string>& items) {
   MArgList args;
-  for (const std::string& s : items) args.addString(MString(s.c_str()));
+  for (const std::string& s : items) mayahost::addString(args, s);
   return args;
 }
 
@@ -119,15 +119,15 @@ TEST(ArchivejobCommand, ArgumentAndFileErrors) {
   MStringArray array;
   array.append("{name a}");
   MArgList arrayHash;
-  arrayHash.addString(MString(tempPath("array").c_str()));
-  arrayHash.addStringArray(array);
+  mayahost::addString(arrayHash, tempPath("array"));
+  mayahost::addStringArray(arrayHash, array);
   Outcome notString = archive(arrayHash);
   EXPECT_EQ(notString.status, MStatus::kFailure);
   EXPECT_TRUE(notString.errors.empty());
 
   MArgList arrayPath;
-  arrayPath.addStringArray(array);
-  arrayPath.addString("{name a}");
+  mayahost::addStringArray(arrayPath, array);
+  mayahost::addString(arrayPath, "{name a}");
   EXPECT_EQ(archive(arrayPath).status, MStatus::kFailure);
 
   // A file that cannot be written: success, an empty string array.
@@ -140,8 +140,8 @@ TEST(ArchivejobCommand, ArgumentAndFileErrors) {
   // An integer reads as its decimal text, which is no hash: a default job.
   const std::string path = tempPath("int");
   MArgList intHash;
-  intHash.addString(MString(path.c_str()));
-  intHash.addInt(5);
+  mayahost::addString(intHash, path);
+  mayahost::addInt(intHash, 5);
   Outcome number = archive(intHash);
   EXPECT_EQ(number.status, MStatus::kSuccess);
   ASSERT_EQ(number.result.array.size(), 1u);
@@ -172,8 +172,8 @@ TEST(ArchivejobCommand, RefusedPathsAreLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MArgList args;
-    args.addString(MString(c.path.data(), static_cast<int>(c.path.size())));
-    args.addString("{name a}");
+    mayahost::addString(args, c.path);
+    mayahost::addString(args, "{name a}");
     Outcome o = archive(args);
     EXPECT_EQ(o.status, MStatus::kSuccess);
     EXPECT_TRUE(o.errors.empty());

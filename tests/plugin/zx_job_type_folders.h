@@ -20,16 +20,16 @@ class RecordingHost : public mayahost::Host {
   MStatus registerCommand(const MString&, MCreatorFunction) override { return MStatus::kSuccess; }
   MStatus deregisterCommand(const MString&) override { return MStatus::kSuccess; }
   MStatus sourceFile(const MString& path) override {
-    sourced.push_back(path.str());
+    sourced.push_back(mayahost::text(path));
     return MStatus::kFailure;
   }
   MStatus executeCommand(const MString& command, bool display, bool undo) override {
-    executed.push_back(command.str() + (display ? " display" : "") + (undo ? " undo" : ""));
+    executed.push_back(mayahost::text(command) + (display ? " display" : "") + (undo ? " undo" : ""));
     return MStatus::kFailure;
   }
-  void displayError(const MString& m) override { messages.push_back(m.str()); }
-  void displayWarning(const MString& m) override { messages.push_back(m.str()); }
-  void displayInfo(const MString& m) override { messages.push_back(m.str()); }
+  void displayError(const MString& m) override { messages.push_back(mayahost::text(m)); }
+  void displayWarning(const MString& m) override { messages.push_back(mayahost::text(m)); }
+  void displayInfo(const MString& m) override { messages.push_back(mayahost::text(m)); }
   std::vector<std::string> sourced, executed, messages;
 };
 

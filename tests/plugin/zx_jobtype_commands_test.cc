@@ -37,7 +37,7 @@ Outcome run(void* (*creator)(), const MArgList& args) {
 
 MArgList strings(const std::vector<std::string>& words) {
   MArgList list;
-  for (const std::string& w : words) list.addString(MString(w));
+  for (const std::string& w : words) mayahost::addString(list, w);
   return list;
 }
 
@@ -73,16 +73,16 @@ TEST_F(JobTypeCommands, JobConfigAnswersKeysWithAndWithoutResolution) {
   }
   // A numeric third argument counts like its text.
   MArgList withInt = strings({"maya", "maya_menu"});
-  withInt.addInt(1);
+  mayahost::addInt(withInt, 1);
   EXPECT_EQ(run(zxJobconfig::creator, withInt).result.text, maya + "/menu/farm.mel");
 }
 
 TEST_F(JobTypeCommands, JobConfigFailsSilentlyWithoutTypeAndKey) {
   MArgList arrayFirst;
-  arrayFirst.addStringArray(MStringArray());
-  arrayFirst.addString(MString("maya_menu"));
+  mayahost::addStringArray(arrayFirst, MStringArray());
+  mayahost::addString(arrayFirst, "maya_menu");
   MArgList arraySecond = strings({"maya"});
-  arraySecond.addStringArray(MStringArray());
+  mayahost::addStringArray(arraySecond, MStringArray());
   const MArgList lists[] = {MArgList(), strings({"maya"}), arrayFirst, arraySecond};
   for (const MArgList& args : lists) {
     SCOPED_TRACE(testing::Message() << "row " << (&args - &lists[0]));
@@ -188,11 +188,11 @@ TEST_F(JobTypeCommands, JobFlagIntConvertsNumbersAndNames) {
     EXPECT_EQ(r.result.number, c.expected) << c.text;
   }
   MArgList number;
-  number.addInt(24);
+  mayahost::addInt(number, 24);
   EXPECT_EQ(run(zxJobflagint::creator, number).result.number, 24);
 
   MArgList array;
-  array.addStringArray(MStringArray());
+  mayahost::addStringArray(array, MStringArray());
   const MArgList failing[] = {MArgList(), array};
   for (const MArgList& args : failing) {
     SCOPED_TRACE(testing::Message() << "row " << (&args - &failing[0]));

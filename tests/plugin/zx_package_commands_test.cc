@@ -30,15 +30,15 @@ MArgList argsOf(const std::vector<Arg>& args) {
   for (const Arg& arg : args) {
     switch (arg.kind) {
       case Arg::kString:
-        list.addString(MString(arg.text));
+        mayahost::addString(list, arg.text);
         break;
       case Arg::kInt:
-        list.addInt(arg.number);
+        mayahost::addInt(list, arg.number);
         break;
       case Arg::kArray: {
         MStringArray array;
-        for (const std::string& item : arg.array) array.append(MString(item));
-        list.addStringArray(array);
+        for (const std::string& item : arg.array) array.append(mayahost::mstring(item));
+        mayahost::addStringArray(list, array);
         break;
       }
     }

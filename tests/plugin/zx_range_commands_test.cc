@@ -38,13 +38,13 @@ Outcome run(void* (*creator)(), const std::vector<Arg>& args) {
   MArgList list;
   for (const Arg& a : args) {
     if (a.kind == Arg::kInt) {
-      list.addInt(a.number);
+      mayahost::addInt(list, a.number);
     } else if (a.kind == Arg::kString) {
-      list.addString(MString(a.items[0]));
+      mayahost::addString(list, a.items[0]);
     } else {
       MStringArray items;
-      for (const std::string& s : a.items) items.append(MString(s));
-      list.addStringArray(items);
+      for (const std::string& s : a.items) items.append(mayahost::mstring(s));
+      mayahost::addStringArray(list, items);
     }
   }
   mayahost::currentResult().clear();
@@ -113,7 +113,7 @@ class MessageHost : public mayahost::Host {
   MStatus deregisterCommand(const MString&) override { return MStatus::kSuccess; }
   MStatus sourceFile(const MString&) override { return MStatus::kSuccess; }
   MStatus executeCommand(const MString&, bool, bool) override { return MStatus::kSuccess; }
-  void displayError(const MString& m) override { errors.push_back(m.str()); }
+  void displayError(const MString& m) override { errors.push_back(mayahost::text(m)); }
   void displayWarning(const MString&) override {}
   void displayInfo(const MString&) override {}
   std::vector<std::string> errors;

@@ -95,7 +95,7 @@ struct Outcome {
 template <class Command>
 Outcome run(const std::vector<std::string>& words) {
   MArgList args;
-  for (const std::string& w : words) args.addString(MString(w.c_str()));
+  for (const std::string& w : words) mayahost::addString(args, w);
   ErrorHost host;
   mayahost::setHost(&host);
   mayahost::currentResult().clear();

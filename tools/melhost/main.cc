@@ -2,11 +2,12 @@
 //
 //   melhost [-p PLUGIN]... [--json] [-c STATEMENTS | SCRIPT.mel | -]
 //
-// Loads each plug-in in order, runs the MEL (the -c text, the script file,
-// or standard input for "-" or when nothing is named), then unloads the
-// plug-ins, the last loaded first. Exit status: 0 when everything ran, 1
-// when a command failed or a runtime error occurred, 2 for a syntax error,
-// a plug-in that cannot be loaded, or bad usage.
+// Applies the Maya modules of MAYA_MODULE_PATH to the environment, loads
+// each plug-in in order (a path, or a name found along MAYA_PLUG_IN_PATH),
+// runs the MEL (the -c text, the script file, or standard input for "-" or
+// when nothing is named), then unloads the plug-ins, the last loaded first. Exit status: 0 when everything
+// ran, 1 when a command failed or a runtime error occurred, 2 for a syntax error, a plug-in that cannot be
+// loaded, or bad usage.
 //
 // The interpreter runs on a thread with a large stack, so that deeply
 // nested scripts reach the interpreter's own nesting limits long before the
@@ -21,6 +22,7 @@
 #include "zx_mel_files.h"
 #include "zx_mel_host.h"
 #include "zx_mel_interpreter.h"
+#include "zx_mel_modules.h"
 #include "zx_mel_plugins.h"
 
 namespace {
@@ -141,6 +143,10 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+
+  // As Maya does at start-up: the modules of MAYA_MODULE_PATH extend the
+  // environment (MAYA_PLUG_IN_PATH among it) before anything loads.
+  mel::applyModules();
 
   Job job{&o, 2};
   pthread_attr_t attr;

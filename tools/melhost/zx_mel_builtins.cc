@@ -11,7 +11,8 @@
 //   eval TEXT...          runs the MEL text (the words joined by blanks); its value
 //   source PATH           runs a MEL file
 //   getenv NAME           the value of the environment variable NAME, "" when unset
-//   loadPlugin PATH       loads a plug-in; answers its name
+//   loadPlugin PLUGIN     loads a plug-in (a path, or a name found along
+//                         MAYA_PLUG_IN_PATH); answers its name
 //   unloadPlugin NAME     unloads a plug-in by name or path
 //   zxhost_undo_count     host only: the number of commands on the undo queue
 #include "zx_mel_builtins.h"

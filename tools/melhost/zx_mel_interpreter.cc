@@ -795,18 +795,18 @@ bool Interpreter::callPluginCommand(const PluginSet::Command& command, std::vect
   for (const Value& v : args) {
     switch (v.kind) {
       case Value::Kind::kString:
-        list.addString(MString(v.text));
+        mayahost::addString(list, v.text);
         break;
       case Value::Kind::kInt:
-        list.addInt(static_cast<int>(v.number));
+        mayahost::addInt(list, static_cast<int>(v.number));
         break;
       case Value::Kind::kFloat:
-        list.addFloat(v.real);
+        mayahost::addFloat(list, v.real);
         break;
       case Value::Kind::kArray: {
         MStringArray a;
-        for (const Value& item : v.items) a.append(MString(asText(item)));
-        list.addStringArray(a);
+        for (const Value& item : v.items) a.append(mayahost::mstring(asText(item)));
+        mayahost::addStringArray(list, a);
         break;
       }
       case Value::Kind::kNone:

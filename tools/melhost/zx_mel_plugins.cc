@@ -2,14 +2,18 @@
 #include "zx_mel_plugins.h"
 
 #include <dlfcn.h>
+#include <maya/MArgList.h>
 #include <maya/MObject.h>
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
+#include <mayahost/host.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "os/zx_os_files.h"
+#include "zx_mel_modules.h"
 
 namespace mel {
 namespace {
@@ -38,13 +42,48 @@ std::string lastDlError() {
   return e ? e : "unknown error";
 }
 
+// Checks the module's MApiVersion text: a number no newer than the host's
+// own API version. Empty `error` when it may be loaded.
+std::string apiVersionError(void* handle) {
+  const char* api = static_cast<const char*>(::dlsym(handle, "MApiVersion"));
+  if (!api) return "no MApiVersion: not a Maya plug-in";
+  size_t n = ::strnlen(api, kMaxApiVersionLength);
+  std::string text(api, n);
+  bool digits =
+      n > 0 && n < kMaxApiVersionLength && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || n > 18) return "MApiVersion \"" + text.substr(0, 32) + "\" is not an API version";
+  long long version = std::stoll(text);
+  if (version > mayahost::apiVersion())
+    return "built for Maya API " + text + ", newer than this host's " +
+           std::to_string(mayahost::apiVersion());
+  return "";
+}
+
+// The entry point `name` looked up by its exported (C++) name; null, with
+// `error` saying what is missing, when the module lacks it.
+EntryPoint entryPoint(void* handle, const char* symbol, const char* name, std::string& error) {
+  auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, symbol));
+  if (entry) return entry;
+  error = std::string("no entry point ") + name + "(MObject) (exported as " + symbol + ")";
+  // The usual mistake: a plain C name, which Maya does not look up.
+  if (::dlsym(handle, name)) error += std::string("; the module exports a C function ") + name + " instead";
+  return nullptr;
+}
+
 }  // namespace
 
 PluginSet::~PluginSet() { unloadAll(); }
 
-bool PluginSet::load(const std::string& path, std::string& name, std::string& error) {
-  if (path.empty()) {
+bool PluginSet::load(const std::string& nameOrPath, std::string& name, std::string& error) {
+  if (nameOrPath.empty()) {
     error = "empty path";
+    return false;
+  }
+  // A name is looked up along MAYA_PLUG_IN_PATH (which the modules extend);
+  // a path is taken as it is.
+  std::string path = findPlugin(nameOrPath);
+  if (path.empty()) {
+    error = "not found in MAYA_PLUG_IN_PATH or the modules of MAYA_MODULE_PATH";
     return false;
   }
   std::string real = realPathOf(path);
@@ -54,31 +93,24 @@ bool PluginSet::load(const std::string& path, std::string& name, std::string& er
       return true;
     }
   }
-  // A name without a slash would make dlopen search the library path; a
-  // plug-in path is always taken relative to the current directory.
-  std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
   // dlopen would wait for ever on a named pipe: only regular files are opened.
-  if (!zxos::isRegularFile(ZxString(openPath.data(), static_cast<int>(openPath.size())))) {
+  if (!zxos::isRegularFile(ZxString(path.data(), static_cast<int>(path.size())))) {
     error = "not a regular file";
     return false;
   }
   ::dlerror();
-  void* handle = ::dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     error = lastDlError();
     return false;
   }
-  const char* api = static_cast<const char*>(::dlsym(handle, "MApiVersion"));
-  if (!api || ::strnlen(api, kMaxApiVersionLength) == 0 ||
-      ::strnlen(api, kMaxApiVersionLength) == kMaxApiVersionLength) {
+  error = apiVersionError(handle);
+  EntryPoint init = nullptr;
+  if (error.empty() &&
+      (init = entryPoint(handle, mayahost::initializePluginSymbol(), "initializePlugin", error)))
+    entryPoint(handle, mayahost::uninitializePluginSymbol(), "uninitializePlugin", error);
+  if (!error.empty()) {
     ::dlclose(handle);
-    error = "no MApiVersion";
-    return false;
-  }
-  auto init = reinterpret_cast<EntryPoint>(::dlsym(handle, "initializePlugin"));
-  if (!init) {
-    ::dlclose(handle);
-    error = "no initializePlugin";
     return false;
   }
   Plugin p;
@@ -91,7 +123,7 @@ bool PluginSet::load(const std::string& path, std::string& name, std::string& er
   int savedOwner = owner_;
   owner_ = index;
   plugins_[index].running++;
-  MStatus st = init(MObject(handle));
+  MStatus st = init(MObject());
   plugins_[index].running--;
   owner_ = savedOwner;
   if (st != MStatus::kSuccess) {
@@ -126,12 +158,12 @@ bool PluginSet::unloadAt(int index, std::string& error) {
   // unload it a second time.
   plugins_[index].loaded = false;
   void* handle = plugins_[index].handle;
-  auto fini = reinterpret_cast<EntryPoint>(::dlsym(handle, "uninitializePlugin"));
+  auto fini = reinterpret_cast<EntryPoint>(::dlsym(handle, mayahost::uninitializePluginSymbol()));
   if (fini) {
     int savedOwner = owner_;
     owner_ = index;
     plugins_[index].running++;
-    fini(MObject(handle));
+    fini(MObject());
     plugins_[index].running--;
     owner_ = savedOwner;
   }

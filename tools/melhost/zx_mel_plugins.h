@@ -1,12 +1,15 @@
 // The MEL host's plug-ins and plug-in command registry.
 //
-// A plug-in is a shared module opened with dlopen (RTLD_NOW | RTLD_LOCAL).
-// It must export the NUL-terminated text MApiVersion (non-empty) and the
-// entry points `extern "C" MStatus initializePlugin(MObject)` and
-// `uninitializePlugin(MObject)`. Loading calls initializePlugin; the
-// commands it registers belong to that plug-in. Unloading calls
-// uninitializePlugin, drops whatever commands the plug-in left registered,
-// then closes the module.
+// A plug-in is a shared module opened with dlopen (RTLD_NOW | RTLD_LOCAL),
+// named by its path or found by its name (zx_mel_modules.h). As Maya does,
+// the host first reads the module's MApiVersion text and refuses a module
+// built for a newer API than its own, then looks up the entry points
+// `MStatus initializePlugin(MObject)` and `uninitializePlugin(MObject)` by
+// the names that MFnPlugin.h gives them (C++ names; mayahost/host.h spells
+// them), and refuses a module that lacks either. Loading calls
+// initializePlugin; the commands it registers belong to that plug-in.
+// Unloading calls uninitializePlugin, drops whatever commands the plug-in
+// left registered, then closes the module.
 //
 // Ownership: the set owns the module handles; command entries only borrow
 // creator functions, and are dropped before their module is closed. A
@@ -15,9 +18,9 @@
 #pragma once
 
 #include <maya/MArgList.h>
-#include <maya/MFnPlugin.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
+#include <maya/MTypes.h>
 
 #include <map>
 #include <string>
@@ -38,10 +41,12 @@ class PluginSet {
   PluginSet& operator=(const PluginSet&) = delete;
   ~PluginSet();
 
-  // Loads the module at `path`. On success `name` is the plug-in's name (the
-  // file name without directory and extension). A module already loaded
-  // (same real path) is not loaded twice; its name is answered.
-  bool load(const std::string& path, std::string& name, std::string& error);
+  // Loads the plug-in `nameOrPath` (a path when it holds a '/', else a name
+  // looked up along MAYA_PLUG_IN_PATH). On success `name` is the plug-in's
+  // name (the file name without directory and extension). A module already
+  // loaded (same real path) is not loaded twice; its name is answered. On
+  // failure `error` says why.
+  bool load(const std::string& nameOrPath, std::string& name, std::string& error);
   // Unloads the plug-in named `nameOrPath` (its name, the path it was loaded
   // from, or a path to the same file).
   bool unload(const std::string& nameOrPath, std::string& error);

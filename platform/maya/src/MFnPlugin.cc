@@ -1,18 +1,23 @@
 // MFnPlugin: command registration, forwarded to the host.
+#define MNoVersionString
+#define MNoPluginEntry
 #include <maya/MFnPlugin.h>
+#include <maya/MObject.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <mayahost/host.h>
 
-MFnPlugin::MFnPlugin(MObject& object, const char* vendor, const char* version, const char* requiredApiVersion,
-                     MStatus* status)
-    : object_(object), vendor_(vendor), version_(version), api_(requiredApiVersion) {
+MFnPlugin::MFnPlugin(MObject&, const char*, const char*, const char*, MStatus* status) {
   if (status) *status = MStatus::kSuccess;
 }
 
-MStatus MFnPlugin::registerCommand(const MString& commandName, MCreatorFunction creator,
+MFnPlugin::~MFnPlugin() = default;
+
+MStatus MFnPlugin::registerCommand(const MString& commandName, MCreatorFunction creatorFunction,
                                    MCreateSyntaxFunction) {
   auto* h = mayahost::host();
-  if (!h || !creator) return MStatus::kFailure;
-  return h->registerCommand(commandName, creator);
+  if (!h || !creatorFunction) return MStatus::kFailure;
+  return h->registerCommand(commandName, creatorFunction);
 }
 
 MStatus MFnPlugin::deregisterCommand(const MString& commandName) {

@@ -1,6 +1,8 @@
 // MGlobal's services, forwarded to the host.
 #include <maya/MGlobal.h>
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <mayahost/host.h>
 
 MStatus MGlobal::sourceFile(const MString& path) {

@@ -1,6 +1,9 @@
 // MPxCommand's default virtual operations and its result and message calls,
 // which write the host's current result slot or forward to the host.
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+#include <maya/MStringArray.h>
 #include <mayahost/host.h>
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 
 using mayahost::CommandResult;
 
+MPxCommand::MPxCommand() = default;
 MPxCommand::~MPxCommand() = default;
 MStatus MPxCommand::doIt(const MArgList&) { return MStatus::kFailure; }
 MStatus MPxCommand::undoIt() { return MStatus::kFailure; }
@@ -21,16 +25,21 @@ void MPxCommand::setResult(const MString& value) {
   CommandResult& r = mayahost::currentResult();
   r.clear();
   r.kind = CommandResult::Kind::kString;
-  r.text = value.str();
+  r.text = mayahost::text(value);
 }
 void MPxCommand::setResult(const char* value) { setResult(MString(value)); }
-void MPxCommand::setResult(int value) {
+namespace {
+void setIntegerResult(long long value) {
   CommandResult& r = mayahost::currentResult();
   r.clear();
   r.kind = CommandResult::Kind::kInt;
   r.number = value;
 }
-void MPxCommand::setResult(bool value) { setResult(value ? 1 : 0); }
+}  // namespace
+
+void MPxCommand::setResult(int value) { setIntegerResult(value); }
+void MPxCommand::setResult(unsigned int value) { setIntegerResult(value); }
+void MPxCommand::setResult(bool value) { setIntegerResult(value ? 1 : 0); }
 void MPxCommand::setResult(double value) {
   CommandResult& r = mayahost::currentResult();
   r.clear();
@@ -42,8 +51,7 @@ void MPxCommand::setResult(const MStringArray& value) {
   CommandResult& r = mayahost::currentResult();
   r.clear();
   r.kind = CommandResult::Kind::kStringArray;
-  r.array.reserve(value.length());
-  for (const MString& s : value.items()) r.array.push_back(s.str());
+  r.array = mayahost::strings(value);
 }
 
 namespace {
@@ -77,20 +85,22 @@ CommandResult& arrayResult() {
 }
 }  // namespace
 
-void MPxCommand::appendToResult(const MString& value) { arrayResult().array.push_back(value.str()); }
+void MPxCommand::appendToResult(const MString& value) {
+  arrayResult().array.push_back(mayahost::text(value));
+}
 void MPxCommand::appendToResult(const char* value) { appendToResult(MString(value)); }
 void MPxCommand::appendToResult(const MStringArray& value) {
   CommandResult& r = arrayResult();
-  for (const MString& s : value.items()) r.array.push_back(s.str());
+  for (unsigned int i = 0; i < value.length(); ++i) r.array.push_back(mayahost::text(value[i]));
 }
 
-void MPxCommand::displayError(const MString& message) {
+void MPxCommand::displayError(const MString& message, bool) {
   if (auto* h = mayahost::host())
     h->displayError(message);
   else
     std::fprintf(stderr, "// Error: %s //\n", message.asChar());
 }
-void MPxCommand::displayWarning(const MString& message) {
+void MPxCommand::displayWarning(const MString& message, bool) {
   if (auto* h = mayahost::host())
     h->displayWarning(message);
   else

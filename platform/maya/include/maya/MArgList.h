@@ -17,25 +17,26 @@
 // leaves the output unchanged. get(i&, MStringArray&) takes the index by
 // reference, as Maya's does, and leaves it on the slot it read, so a command
 // that walks its arguments increases the index by one to reach the next one.
+//
+// Only the host fills a list (mayahost/host.h); a plug-in reads it.
 #pragma once
 
-#include <maya/MStatus.h>
-#include <maya/MString.h>
-#include <maya/MStringArray.h>
+#include <maya/MApiNamespace.h>
 
-#include <vector>
+namespace mayahost {
+struct ArgListAccess;
+}  // namespace mayahost
+
+MSTANDIN_NAMESPACE_OPEN
 
 class MArgList {
  public:
-  enum class Kind { kString, kInt, kFloat, kStringArray };
+  MArgList();
+  MArgList(const MArgList& other);
+  MArgList& operator=(const MArgList& other);
+  ~MArgList();
 
-  MArgList() = default;
-
-  unsigned int length(MStatus* status = nullptr) const {
-    if (status) *status = MStatus::kSuccess;
-    return static_cast<unsigned int>(slots_.size());
-  }
-
+  unsigned int length(MStatus* status = nullptr) const;
   MStatus get(unsigned int index, MString& out) const;
   MStatus get(unsigned int index, int& out) const;
   MStatus get(unsigned int index, double& out) const;
@@ -43,20 +44,10 @@ class MArgList {
   MString asString(unsigned int index, MStatus* status = nullptr) const;
   int asInt(unsigned int index, MStatus* status = nullptr) const;
 
-  // Host-side construction of the argument list.
-  void addString(const MString& s);
-  void addInt(int v);
-  void addFloat(double v);
-  void addStringArray(const MStringArray& a);
-  Kind kindAt(unsigned int index) const { return slots_[index].kind; }
-
  private:
-  struct Slot {
-    Kind kind;
-    MString text;
-    long long number = 0;
-    double real = 0;
-    MStringArray array;
-  };
-  std::vector<Slot> slots_;
+  friend struct mayahost::ArgListAccess;
+  struct Slots;
+  Slots* slots_;
 };
+
+MSTANDIN_NAMESPACE_CLOSE

@@ -3,15 +3,18 @@
 // Part of the Maya API stand-in used to build and test the plug-in without Maya.
 #pragma once
 
-#include <maya/MStatus.h>
-#include <maya/MString.h>
+#include <maya/MApiNamespace.h>
+
+MSTANDIN_NAMESPACE_OPEN
 
 class MGlobal {
  public:
   static MStatus sourceFile(const MString& path);
   static MStatus executeCommand(const MString& command, bool displayEnabled = false,
                                 bool undoEnabled = false);
-  static void displayError(const MString& message);
-  static void displayWarning(const MString& message);
   static void displayInfo(const MString& message);
+  static void displayWarning(const MString& message);
+  static void displayError(const MString& message);
 };
+
+MSTANDIN_NAMESPACE_CLOSE

@@ -3,17 +3,19 @@
 //
 // The result and error calls are static, as in Maya: they act on the result
 // of the command the host is running now. The host (see mayahost/host.h)
-// clears that result before each doIt and reads it afterwards.
+// clears that result before each doIt and reads it afterwards. Every
+// overload of Maya's is declared, so that a call resolves as it does in
+// Maya; the stand-in's array results hold strings only, so appending a
+// number and the integer and float array overloads fail to link.
 #pragma once
 
-#include <maya/MArgList.h>
-#include <maya/MStatus.h>
-#include <maya/MString.h>
-#include <maya/MStringArray.h>
+#include <maya/MApiNamespace.h>
+
+MSTANDIN_NAMESPACE_OPEN
 
 class MPxCommand {
  public:
-  MPxCommand() = default;
+  MPxCommand();
   virtual ~MPxCommand();
 
   virtual MStatus doIt(const MArgList& args);
@@ -23,16 +25,27 @@ class MPxCommand {
   virtual bool hasSyntax() const;
 
   static void clearResult();
-  static void setResult(const MString& value);
-  static void setResult(const char* value);
+  static void setResult(unsigned int value);
   static void setResult(int value);
-  static void setResult(bool value);
   static void setResult(double value);
+  static void setResult(bool value);
+  static void setResult(const char* value);
+  static void setResult(const MString& value);
+  static void setResult(const MIntArray& value);
+  static void setResult(const MDoubleArray& value);
   static void setResult(const MStringArray& value);
-  static void appendToResult(const MString& value);
+  static void appendToResult(unsigned int value);
+  static void appendToResult(int value);
+  static void appendToResult(double value);
+  static void appendToResult(bool value);
   static void appendToResult(const char* value);
+  static void appendToResult(const MString& value);
+  static void appendToResult(const MIntArray& value);
+  static void appendToResult(const MDoubleArray& value);
   static void appendToResult(const MStringArray& value);
-  static void displayError(const MString& message);
-  static void displayWarning(const MString& message);
   static void displayInfo(const MString& message);
+  static void displayWarning(const MString& message, bool showLineNumber = false);
+  static void displayError(const MString& message, bool showLineNumber = false);
 };
+
+MSTANDIN_NAMESPACE_CLOSE

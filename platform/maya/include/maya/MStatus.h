@@ -2,7 +2,9 @@
 // Part of the Maya API stand-in used to build and test the plug-in without Maya.
 #pragma once
 
-class MString;
+#include <maya/MApiNamespace.h>
+
+MSTANDIN_NAMESPACE_OPEN
 
 class MStatus {
  public:
@@ -19,12 +21,13 @@ class MStatus {
   };
 
   MStatus() : code_(kSuccess) {}
-  MStatus(MStatusCode code) : code_(code) {}  // NOLINT: implicit by design
+  MStatus(MStatusCode code) : code_(code) {}  // NOLINT: implicit as in Maya
 
   MStatusCode statusCode() const { return code_; }
   bool error() const { return code_ != kSuccess; }
   void clear() { code_ = kSuccess; }
-  explicit operator bool() const { return code_ == kSuccess; }
+  // True on success; implicit, as Maya's is.
+  operator bool() const { return code_ == kSuccess; }  // NOLINT
   bool operator==(const MStatus& o) const { return code_ == o.code_; }
   bool operator!=(const MStatus& o) const { return code_ != o.code_; }
   bool operator==(MStatusCode c) const { return code_ == c; }
@@ -33,3 +36,5 @@ class MStatus {
  private:
   MStatusCode code_;
 };
+
+MSTANDIN_NAMESPACE_CLOSE

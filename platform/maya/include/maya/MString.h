@@ -1,16 +1,20 @@
-// MString: Maya's text type (a byte string, NUL-terminated, with explicit length).
-// Part of the Maya API stand-in used to build and test the plug-in without Maya.
+// MString: Maya's text type (a byte string, NUL-terminated, with explicit
+// length). Part of the Maya API stand-in used to build and test the plug-in
+// without Maya.
 #pragma once
 
+#include <maya/MApiNamespace.h>
+
 #include <string>
+
+MSTANDIN_NAMESPACE_OPEN
 
 class MString {
  public:
   MString() = default;
   MString(const char* text) : s_(text ? text : "") {}  // NOLINT: implicit as in Maya
   MString(const char* bytes, int length)
-      : s_(bytes && length > 0 ? std::string(bytes, length) : std::string()) {}
-  MString(const std::string& s) : s_(s) {}  // NOLINT: convenience for hosts
+      : s_(bytes && length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string()) {}
 
   const char* asChar() const { return s_.c_str(); }
   unsigned int length() const { return static_cast<unsigned int>(s_.size()); }
@@ -30,16 +34,21 @@ class MString {
     if (text) s_ += text;
     return *this;
   }
-  MString operator+(const MString& o) const { return MString(s_ + o.s_); }
-  MString operator+(const char* text) const { return MString(s_ + (text ? text : "")); }
+  MString operator+(const MString& o) const {
+    MString sum(*this);
+    return sum += o;
+  }
+  MString operator+(const char* text) const {
+    MString sum(*this);
+    return sum += text;
+  }
   bool operator==(const MString& o) const { return s_ == o.s_; }
   bool operator!=(const MString& o) const { return s_ != o.s_; }
   bool operator==(const char* text) const { return s_ == (text ? text : ""); }
   bool operator!=(const char* text) const { return !(*this == text); }
 
-  // Host-side access to the bytes; not used by the plug-in.
-  const std::string& str() const { return s_; }
-
  private:
   std::string s_;
 };
+
+MSTANDIN_NAMESPACE_CLOSE
