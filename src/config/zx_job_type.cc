@@ -50,7 +50,7 @@ void searchFolders(const ZxString& searchPath, ZxStringList& folders) {
   int start = 0;
   while (start < n) {
     int end = start;
-    while (end < n && s[end] != ';') ++end;
+    while (end < n && !zxos::isSearchPathSeparator(s[end])) ++end;
     if (end > start) {
       ZxString folder(s + start, end - start);
       if (!seenTexts.find(folder)) {

@@ -141,7 +141,8 @@ class ZxJobType {
 // sorted.
 void listJobTypes(const ZxString& extraDir, ZxStringList& names);
 
-// Appends to `folders` the folders of the ";"-separated `searchPath` that a
+// Appends to `folders` the folders of `searchPath` (separated by ";", and on
+// POSIX by ":" as well: zxos::isSearchPathSeparator) that a
 // search visits, in order: empty pieces are skipped, and so is a folder
 // named earlier in the path, by the same text or by another that resolves to
 // the same folder (links, "." and ".." followed; a folder that cannot be

@@ -10,6 +10,12 @@ namespace zxos {
 // The separator this platform puts between folder names.
 constexpr char kPathSeparator = '/';
 
+// The characters that separate the folders of a search path such as ZXPATH:
+// ";" on every platform, and here ":" as well, the separator of the shell's
+// own search paths and of what a Maya module file's "+:=" line appends
+// (Windows keeps ";" alone, since its drive letters hold a ":").
+constexpr bool isSearchPathSeparator(char c) { return c == ';' || c == ':'; }
+
 // Where the farm software is installed when nothing says otherwise.
 const char* defaultInstallDir();
 

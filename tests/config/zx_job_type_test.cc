@@ -352,6 +352,10 @@ TEST_F(JobTypeTest, SearchFoldersAreDistinctInOrder) {
       {missing + ";" + missing + "/;" + missing, missing + "," + missing + "/"},
       // A spelling too long to be listed does not hide a shorter one.
       {longMissing + ";" + longMissing + ";" + t, longMissing + "," + t},
+      // ":" separates too, as in the shell's search paths and in what a Maya
+      // module appends to a folder the user named.
+      {other + ":" + t + ";" + other, other + "," + t},
+      {":" + t + ":", t},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

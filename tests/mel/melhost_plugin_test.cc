@@ -173,10 +173,12 @@ TEST(MelPlugin, LoadsByNameFromAnInstalledModule) {
     modules.write("zx.mod", "// a studio's copy\n" + c.header + module +
                                 "/zx\nZXPATH +:= jobtypes\n\n# the other forms\nZX_SET = a\nZX_SET += b\n"
                                 "ZX_UNDER := docs\n");
-    r = runMelhost(
-        {"--json", "-c", "getenv \"ZXPATH\"; getenv \"ZX_SET\"; getenv \"ZX_UNDER\"; loadPlugin \"zx\";"}, 60,
-        {"MAYA_MODULE_PATH=/no/such/folder:" + modules.path(), "MAYA_PLUG_IN_PATH", "ZXPATH=/studio/types",
-         "ZX_SET", "ZX_UNDER"});
+    r = runMelhost({"--json", "-c",
+                    "getenv \"ZXPATH\"; getenv \"ZX_SET\"; getenv \"ZX_UNDER\"; loadPlugin \"zx\"; "
+                    "zxjobconfig maya maya_menu 1;"},
+                   60,
+                   {"MAYA_MODULE_PATH=/no/such/folder:" + modules.path(), "MAYA_PLUG_IN_PATH",
+                    "ZXPATH=/studio/types", "ZX_SET", "ZX_UNDER"});
     lines = r.json();
     ASSERT_GE(lines.size(), 3u) << c.header << r.err;
     EXPECT_EQ(lines[0]["result"], c.found ? "/studio/types:" + module + "/zx/jobtypes" : "/studio/types")
@@ -184,6 +186,11 @@ TEST(MelPlugin, LoadsByNameFromAnInstalledModule) {
     EXPECT_EQ(lines[1]["result"], c.found ? "a:b" : "") << c.header;
     EXPECT_EQ(lines[2]["result"], c.found ? module + "/zx/docs" : "") << c.header;
     EXPECT_EQ(r.status, c.found ? 0 : 2) << c.header << r.err;
+    // The job types are found through the user's ZXPATH joined with the module's.
+    if (c.found) {
+      ASSERT_EQ(lines.size(), 5u) << c.header << r.out;
+      EXPECT_EQ(lines[4]["result"], module + "/zx/jobtypes/maya/../../scripts/zx_menu.mel") << c.header;
+    }
   }
 
   // By name along MAYA_PLUG_IN_PATH, with or without the extension.
