@@ -113,15 +113,14 @@ BENCHMARK(BM_CompactToPackage)
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zxbench::runWithRatios(argc, argv,
-                                {
-                                    {"write 100k / 10k", "BM_WritePackage/100000/repeats:5_median",
-                                     "BM_WritePackage/10000/repeats:5_median", 12.0},
-                                    {"parse 100k / 10k", "BM_ParsePackage/100000/repeats:5_median",
-                                     "BM_ParsePackage/10000/repeats:5_median", 12.0},
-                                    {"to compact 100k / 10k", "BM_PackageToCompact/100000/repeats:5_median",
-                                     "BM_PackageToCompact/10000/repeats:5_median", 12.0},
-                                    {"from compact 100k / 10k", "BM_CompactToPackage/100000/repeats:5_median",
-                                     "BM_CompactToPackage/10000/repeats:5_median", 12.0},
-                                });
+  return zxbench::runWithRatios(
+      argc, argv,
+      {
+          {"write 100k / 10k", "BM_WritePackage/100000/repeats:5", "BM_WritePackage/10000/repeats:5", 12.0},
+          {"parse 100k / 10k", "BM_ParsePackage/100000/repeats:5", "BM_ParsePackage/10000/repeats:5", 12.0},
+          {"to compact 100k / 10k", "BM_PackageToCompact/100000/repeats:5",
+           "BM_PackageToCompact/10000/repeats:5", 12.0},
+          {"from compact 100k / 10k", "BM_CompactToPackage/100000/repeats:5",
+           "BM_CompactToPackage/10000/repeats:5", 12.0},
+      });
 }
