@@ -48,6 +48,16 @@ struct Ratio {
   std::string numerator;    // benchmark name whose time is divided ...
   std::string denominator;  // ... by this one's
   double limit;             // the ratio must stay at or below this (or kForInformation)
+  // When given, the ratio is divided by the same ratio of a reference: a
+  // scaling judged against how a plain reference on the same data scales
+  // on this machine (its caches included).
+  std::string referenceNumerator = {};
+  std::string referenceDenominator = {};
+
+  std::vector<const std::string*> benchmarks() const {
+    if (referenceNumerator.empty()) return {&numerator, &denominator};
+    return {&numerator, &denominator, &referenceNumerator, &referenceDenominator};
+  }
 };
 
 // Prints one judged line in the form every benchmark program shares and
@@ -161,7 +171,7 @@ inline std::set<std::string> listBenchmarks(char* program, const std::string& fi
 inline bool ratioNamesRegistered(const std::vector<Ratio>& ratios, const std::set<std::string>& registered) {
   bool ok = true;
   for (const Ratio& r : ratios)
-    for (const std::string* name : {&r.numerator, &r.denominator})
+    for (const std::string* name : r.benchmarks())
       if (registered.count(*name) == 0) {
         std::printf("ratio %s: no benchmark named %s FAIL\n", r.name.c_str(), name->c_str());
         ok = false;
@@ -178,21 +188,27 @@ inline int reportRatios(const std::vector<Ratio>& ratios, const std::map<std::st
   int status = 0;
   for (const Ratio& r : ratios) {
     const bool judged = !std::isinf(r.limit);
-    if (selected.count(r.numerator) == 0 || selected.count(r.denominator) == 0) {
+    const std::vector<const std::string*> names = r.benchmarks();
+    auto leftOut = std::find_if(names.begin(), names.end(),
+                                [&](const std::string* n) { return selected.count(*n) == 0; });
+    if (leftOut != names.end()) {
       std::printf("ratio %s: not measured, --benchmark_filter leaves out %s; not judged\n", r.name.c_str(),
-                  selected.count(r.numerator) == 0 ? r.numerator.c_str() : r.denominator.c_str());
+                  (*leftOut)->c_str());
       continue;
     }
-    auto num = seconds.find(r.numerator);
-    auto den = seconds.find(r.denominator);
-    if (num == seconds.end() || den == seconds.end() || den->second <= 0) {
-      const std::string& missing = num == seconds.end() ? r.numerator : r.denominator;
-      std::printf("ratio %s: not measured, %s did not run%s\n", r.name.c_str(), missing.c_str(),
+    auto missing = std::find_if(names.begin(), names.end(), [&](const std::string* n) {
+      auto t = seconds.find(*n);
+      return t == seconds.end() || t->second <= 0;
+    });
+    if (missing != names.end()) {
+      std::printf("ratio %s: not measured, %s did not run%s\n", r.name.c_str(), (*missing)->c_str(),
                   judged ? " FAIL" : " (for information)");
       if (judged) status = 1;
       continue;
     }
-    const double value = num->second / den->second;
+    double value = seconds.at(r.numerator) / seconds.at(r.denominator);
+    if (!r.referenceNumerator.empty())
+      value /= seconds.at(r.referenceNumerator) / seconds.at(r.referenceDenominator);
     if (!judged)
       std::printf("ratio %s = %.2f (for information)\n", r.name.c_str(), value);
     else if (!judge(r.name, value, r.limit))
