@@ -12,7 +12,6 @@
 // times on such a machine (the standard map's scaling, printed beside it,
 // shows how far).
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -95,14 +94,14 @@ void BM_UnpackJobIds(benchmark::State& s) { runUnpack<ZxJobIdList>(s, idBytes(),
 void BM_MemcpyJobIds(benchmark::State& s) { zxbench::copyEach(s, idBytes()); }
 void BM_CompressJobIds(benchmark::State& s) { zxbench::compressEach(s, idBytes()); }
 
-BENCHMARK(BM_PackStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnpackStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompressStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackJobIds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnpackJobIds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyJobIds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompressJobIds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_UnpackStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_MemcpyStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CompressStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PackJobIds)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_UnpackJobIds)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_MemcpyJobIds)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CompressJobIds)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Inserts n distinct keys into a fresh hash, then finds every one.
 void BM_HashInsertFind(benchmark::State& state) {
@@ -124,8 +123,8 @@ void BM_HashInsertFind(benchmark::State& state) {
 }
 BENCHMARK(BM_HashInsertFind)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Reference for the memory hierarchy: the standard library's hash map on
-// the same keys. Its 1M / 100k ratio shows what the cache alone costs.
+// The reference the hash is judged against: the standard library's hash
+// map on the same keys. Its 1M / 100k ratio shows what the cache alone costs.
 void BM_StdHashInsertFind(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<std::string> keys;
@@ -151,10 +150,10 @@ int main(int argc, char** argv) {
   return zxbench::runWithRatios(
       argc, argv,
       {
-          {"pack strings / compress", "BM_PackStrings", "BM_CompressStrings", 0.1},
-          {"unpack strings / compress", "BM_UnpackStrings", "BM_CompressStrings", 0.1},
-          {"pack job ids / compress", "BM_PackJobIds", "BM_CompressJobIds", 0.1},
-          {"unpack job ids / compress", "BM_UnpackJobIds", "BM_CompressJobIds", 0.1},
+          {"pack strings / compress", "BM_PackStrings/repeats:5", "BM_CompressStrings/repeats:5", 0.1},
+          {"unpack strings / compress", "BM_UnpackStrings/repeats:5", "BM_CompressStrings/repeats:5", 0.1},
+          {"pack job ids / compress", "BM_PackJobIds/repeats:5", "BM_CompressJobIds/repeats:5", 0.1},
+          {"unpack job ids / compress", "BM_UnpackJobIds/repeats:5", "BM_CompressJobIds/repeats:5", 0.1},
           {"hash / std map, 1M keys", "BM_HashInsertFind/1000000/repeats:5",
            "BM_StdHashInsertFind/1000000/repeats:5", 1.0},
           {"hash 1M / 100k keys", "BM_HashInsertFind/1000000/repeats:5", "BM_HashInsertFind/100000/repeats:5",
