@@ -1,7 +1,8 @@
 // Frame range speed: expanding "1-N", chunking N frames by 10, and the
 // zxgenframes command on "1-N" through its plug-in entry, each at N = 10,000
 // and N = 100,000. Every row must grow linearly: ten times the frames may
-// cost at most twelve times the time.
+// cost at most twelve times the time, each side the median of five
+// repetitions shuffled among all the benchmarks.
 #include <benchmark/benchmark.h>
 #include <maya/MArgList.h>
 #include <maya/MStringArray.h>
@@ -32,7 +33,7 @@ void BM_ExpandRange(benchmark::State& state) {
     benchmark::DoNotOptimize(out.count());
   }
 }
-BENCHMARK(BM_ExpandRange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandRange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_ChunkBy10(benchmark::State& state) {
   // The frames of "1-N", as zxrangechunk parses them; each iteration chunks
@@ -46,7 +47,7 @@ void BM_ChunkBy10(benchmark::State& state) {
     benchmark::DoNotOptimize(out.count());
   }
 }
-BENCHMARK(BM_ChunkBy10)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunkBy10)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_Genframes(benchmark::State& state) {
   MStringArray ranges;
@@ -61,7 +62,7 @@ void BM_Genframes(benchmark::State& state) {
   }
   mayahost::currentResult().clear();
 }
-BENCHMARK(BM_Genframes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Genframes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
 
@@ -69,8 +70,9 @@ int main(int argc, char** argv) {
   return zxbench::runWithRatios(
       argc, argv,
       {
-          {"expand 100k / 10k", "BM_ExpandRange/100000", "BM_ExpandRange/10000", 12.0},
-          {"chunk 100k / 10k", "BM_ChunkBy10/100000", "BM_ChunkBy10/10000", 12.0},
-          {"zxgenframes 100k / 10k", "BM_Genframes/100000", "BM_Genframes/10000", 12.0},
-      });
+          {"expand 100k / 10k", "BM_ExpandRange/100000/repeats:5", "BM_ExpandRange/10000/repeats:5", 12.0},
+          {"chunk 100k / 10k", "BM_ChunkBy10/100000/repeats:5", "BM_ChunkBy10/10000/repeats:5", 12.0},
+          {"zxgenframes 100k / 10k", "BM_Genframes/100000/repeats:5", "BM_Genframes/10000/repeats:5", 12.0},
+      },
+      zxbench::Order::kShuffled);
 }

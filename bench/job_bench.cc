@@ -7,7 +7,11 @@
 // Judged by: pack at least 10 times faster than compress (time ratio at
 // most 0.1), unpack at least twice as fast as uncompress (at most 0.5), the
 // pack buffer's peak at most 2.2 times the packed bytes, and one decoded
-// copy of the records in no more memory than the packed bytes.
+// copy of the records in no more memory than the packed bytes. Printed for
+// information: unpack against a plain copy (memcpy) of the same bytes, the
+// part of the unpack figure that does not depend on how fast the machine's
+// zlib is (uncompress speed differs between machines more than the
+// decoder's).
 #include <zlib.h>
 
 #include <cstdio>
@@ -21,7 +25,7 @@
 #include "model/zx_job.h"
 #include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
-#include "zx_bench_zlib.h"
+#include "zx_bench_reference.h"
 
 // ---- allocation accounting -----------------------------------------------------
 // Every operator new of the program goes through here, so the bytes in use
@@ -254,6 +258,7 @@ const std::vector<Bytef>& compressedBytes() {
 }
 
 void BM_CompressJobs(benchmark::State& state) { zxbench::compressEach(state, packedBytes()); }
+void BM_MemcpyJobs(benchmark::State& state) { zxbench::copyEach(state, packedBytes()); }
 
 void BM_UncompressJobs(benchmark::State& state) {
   const std::vector<char>& bytes = packedBytes();
@@ -273,6 +278,7 @@ BENCHMARK(BM_PackJobsColdBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackJobs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CompressJobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UncompressJobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyJobs)->Unit(benchmark::kMillisecond);
 
 // Prints, in bytes the program asked for: the peak of the pack buffer
 // while a fresh writer packs the list (its growth included), and the
@@ -304,20 +310,11 @@ int measureMemory() {
       "memory: packed %.1f MB, pack buffer peak %.1f MB (held after %.1f MB), records %.1f MB per copy "
       "(of which %.1f MB string arenas of the job and work lists, holding %.1f MB of text)\n",
       packed / mb, packPeak / mb, bufferHeld / mb, records / mb, arenaBytes / mb, arenaText / mb);
-  int status = 0;
-  const struct {
-    const char* name;
-    double value, limit;
-  } ratios[] = {
-      {"pack buffer peak / packed", static_cast<double>(packPeak) / packed, 2.2},
-      {"decoded records / packed", static_cast<double>(records) / packed, 1.0},
-  };
-  for (const auto& r : ratios) {
-    const bool ok = r.value <= r.limit;
-    if (!ok) status = 1;
-    std::printf("ratio %s = %.2f (limit <= %.2f) %s\n", r.name, r.value, r.limit, ok ? "ok" : "FAIL");
-  }
-  return status;
+  const bool peakOk =
+      zxbench::judge("pack buffer peak / packed", static_cast<double>(packPeak) / packed, 2.2);
+  const bool recordsOk =
+      zxbench::judge("decoded records / packed", static_cast<double>(records) / packed, 1.0);
+  return peakOk && recordsOk ? 0 : 1;
 }
 
 }  // namespace
@@ -334,6 +331,7 @@ int main(int argc, char** argv) {
       {
           {"pack jobs / compress", "BM_PackJobs/min_time:2.000", "BM_CompressJobs", 0.1},
           {"unpack jobs / uncompress", "BM_UnpackJobs/min_time:2.000", "BM_UncompressJobs", 0.5},
+          {"unpack jobs / memcpy", "BM_UnpackJobs/min_time:2.000", "BM_MemcpyJobs", zxbench::kForInformation},
       });
   return measureMemory() | status;
 }

@@ -186,12 +186,6 @@ ChildRun runChild(const std::vector<std::string>& argv, const std::string& outPa
   return run;
 }
 
-bool report(const char* name, double value, double limit) {
-  const bool ok = value <= limit;
-  std::printf("ratio %s = %.2f (limit <= %.2f) %s\n", name, value, limit, ok ? "ok" : "FAIL");
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,9 +259,9 @@ int main(int argc, char** argv) {
   std::printf("the same decoding in this process, heap warm: %.0f ms CPU (not judged)\n", warm * 1e3);
   std::printf("melhost zxjobinfo: %.0f ms CPU, %.0f ms wall, peak %.1f MB\n", best.cpu * 1e3, best.wall * 1e3,
               static_cast<double>(peakKb) / 1024.0);
-  bool ok = report("melhost zxjobinfo / uncompress+unpack", best.cpu / floor.cpu, 3.0);
-  ok =
-      report("melhost peak memory / uncompressed reply", static_cast<double>(peakKb) / uncompressedKb, 4.0) &&
-      ok;
+  bool ok = zxbench::judge("melhost zxjobinfo / uncompress+unpack", best.cpu / floor.cpu, 3.0);
+  ok = zxbench::judge("melhost peak memory / uncompressed reply",
+                      static_cast<double>(peakKb) / uncompressedKb, 4.0) &&
+       ok;
   return ok ? 0 : 1;
 }

@@ -279,12 +279,9 @@ int measureReceiveMemory() {
   }
   const double mb = 1024.0 * 1024.0;
   const double ratio = static_cast<double>(peak - before) / static_cast<double>(bytes.size());
-  const bool within = ratio <= 2.2;
   std::printf("memory: frame %.1f MB compressed, payload %.1f MB; resident before %.1f MB, peak %.1f MB\n",
               (frame.size() - ZxFrame::kHeaderSize) / mb, bytes.size() / mb, before / mb, peak / mb);
-  std::printf("ratio peak receive memory / payload = %.2f (limit <= 2.20) %s\n", ratio,
-              within ? "ok" : "FAIL");
-  return within ? 0 : 1;
+  return zxbench::judge("peak receive memory / payload", ratio, 2.2) ? 0 : 1;
 }
 
 }  // namespace
@@ -303,9 +300,9 @@ int main(int argc, char** argv) {
           // Informational: small frames are dominated by system calls and
           // the thread hand-over, not by compression.
           {"frame / zlib, 1 KiB", "BM_Frame/1024/min_time:1.000/process_time",
-           "BM_Zlib/1024/min_time:1.000/process_time", 1000.0},
+           "BM_Zlib/1024/min_time:1.000/process_time", zxbench::kForInformation},
           {"frame / zlib, 64 KiB", "BM_Frame/65536/min_time:1.000/process_time",
-           "BM_Zlib/65536/min_time:1.000/process_time", 1000.0},
+           "BM_Zlib/65536/min_time:1.000/process_time", zxbench::kForInformation},
       },
       zxbench::Order::kShuffled);
   return memory | status;

@@ -1,9 +1,18 @@
 // Package string benchmarks on an agenda-like package: one array of N work
 // hashes. Writing, parsing (one level, then each element), and the compact
-// conversions must grow linearly: the time for 100,000 items is judged
-// against the time for 10,000 measured in the same run, each the median of
-// five repetitions so that a busy machine does not decide the ratio.
+// conversions must grow linearly: the time for 100,000 items against the
+// time for 10,000, each the median of nine repetitions shuffled among all
+// the benchmarks, so that a busy machine does not decide the ratio.
+//
+// A package of 10,000 items (about 3 MB with its elements) stays in a
+// processor's second-level cache, one of 100,000 does not: on the machine
+// these bars were set on, a plain copy of the same elements end to end
+// scales 12.5-16 times, while the writer's instruction count scales 9.5
+// times. So each scaling is judged against the copy's in the same run, with
+// the allowance a limit of 12 gives 10 times the items (1.2); the scalings
+// themselves are printed for information.
 #include <string>
+#include <vector>
 
 #include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
@@ -11,6 +20,9 @@
 #include "zx_bench_ratios.h"
 
 namespace {
+
+// Repetitions of every benchmark; a ratio takes the median of each side's.
+constexpr int kRepetitions = 9;
 
 // A work hash of realistic size: a frame range name and a command line.
 ZxString workHash(int i) {
@@ -53,6 +65,20 @@ void BM_WritePackage(benchmark::State& state) {
   }
 }
 
+// The reference for writing: the same elements copied end to end, each
+// followed by a blank, into a text sized beforehand (no quoting, no escapes).
+void BM_CopyElements(benchmark::State& state) {
+  ZxStringList list = agendaList(static_cast<int>(state.range(0)));
+  long long size = 0;
+  for (int i = 0; i < list.count(); ++i) size += list.get(i)->length() + 1;
+  for (auto _ : state) {
+    ZxString text;
+    text.reserve(static_cast<int>(size));
+    for (int i = 0; i < list.count(); ++i) text.append(*list.get(i)).append(' ');
+    benchmark::DoNotOptimize(text.c_str());
+  }
+}
+
 void BM_ParsePackage(benchmark::State& state) {
   ZxString text = agendaText(static_cast<int>(state.range(0)));
   state.counters["bytes"] = text.length();
@@ -89,39 +115,54 @@ BENCHMARK(BM_WritePackage)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyElements)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParsePackage)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PackageToCompact)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CompactToPackage)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
+
+// The full name of a benchmark of this file at n items.
+std::string named(const char* benchmark, int n) {
+  return std::string(benchmark) + "/" + std::to_string(n) + "/repeats:" + std::to_string(kRepetitions);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zxbench::runWithRatios(argc, argv,
-                                {
-                                    {"write 100k / 10k", "BM_WritePackage/100000/repeats:5_median",
-                                     "BM_WritePackage/10000/repeats:5_median", 12.0},
-                                    {"parse 100k / 10k", "BM_ParsePackage/100000/repeats:5_median",
-                                     "BM_ParsePackage/10000/repeats:5_median", 12.0},
-                                    {"to compact 100k / 10k", "BM_PackageToCompact/100000/repeats:5_median",
-                                     "BM_PackageToCompact/10000/repeats:5_median", 12.0},
-                                    {"from compact 100k / 10k", "BM_CompactToPackage/100000/repeats:5_median",
-                                     "BM_CompactToPackage/10000/repeats:5_median", 12.0},
-                                });
+  const char* const copy = "BM_CopyElements";
+  std::vector<zxbench::Ratio> ratios = {
+      {"copy of the elements 100k / 10k", named(copy, 100000), named(copy, 10000), zxbench::kForInformation},
+  };
+  const char* const operations[][2] = {{"write", "BM_WritePackage"},
+                                       {"parse", "BM_ParsePackage"},
+                                       {"to compact", "BM_PackageToCompact"},
+                                       {"from compact", "BM_CompactToPackage"}};
+  for (const auto& op : operations) {
+    const std::string scaling = std::string(op[0]) + " 100k / 10k";
+    ratios.push_back({scaling, named(op[1], 100000), named(op[1], 10000), zxbench::kForInformation});
+    ratios.push_back({scaling + ", over the copy's", named(op[1], 100000), named(op[1], 10000), 1.2,
+                      named(copy, 100000), named(copy, 10000)});
+  }
+  return zxbench::runWithRatios(argc, argv, ratios, zxbench::Order::kShuffled);
 }

@@ -280,12 +280,10 @@ int main(int argc, char** argv) {
   if (status == 0) {
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios[ratios.size() / 2];
-    const bool ok = ratio <= 2.0;
-    if (!ok) status = 1;
-    std::printf(
-        "ratio time per job, supervisor with %d clients / sqlite per transaction, median of %d rounds = %.2f "
-        "(limit <= 2.00) %s\n",
-        kClients, kRounds, ratio, ok ? "ok" : "FAIL");
+    const std::string name = "time per job, supervisor with " + std::to_string(kClients) +
+                             " clients / sqlite per transaction, median of " + std::to_string(kRounds) +
+                             " rounds";
+    if (!zxbench::judge(name, ratio, 2.0)) status = 1;
   }
   // Fill the store to 10,000 jobs for the queries, 50 jobs per request.
   const int stored = 1 + kSingleClientSubmits + kRounds * kClients * kSubmitsPerClient;
