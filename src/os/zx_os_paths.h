@@ -8,7 +8,11 @@
 namespace zxos {
 
 // The separator this platform puts between folder names.
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
 
 // Where the farm software is installed when nothing says otherwise.
 const char* defaultInstallDir();
