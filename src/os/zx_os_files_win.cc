@@ -98,11 +98,27 @@ bool moveOver(const std::wstring& from, const std::wstring& to) {
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// Whether the last component of `name` is a reserved device name (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, any case, with or without an
+// extension or trailing blanks): in any folder it names the device, not a
+// file.
+bool reservedName(const std::wstring& name) {
+  const size_t slash = name.find_last_of(L"\\/:");
+  std::wstring base = name.substr(slash == std::wstring::npos ? 0 : slash + 1);
+  base = base.substr(0, base.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
+  if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+         base[3] >= L'1' && base[3] <= L'9';
+}
+
 }  // namespace
 
 PathKind detail::kindOf(const ZxString& path) {
   const std::wstring name = systemPath(path);
   if (name.empty()) return PathKind::kAbsent;
+  if (reservedName(name)) return PathKind::kOther;
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kAbsent;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::kDirectory;
@@ -152,7 +168,8 @@ bool readFile(const ZxString& path, ZxString& out, ReadFailure* why) {
     return false;
   }
   const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (reservedName(name) ||
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     failure = ReadFailure::kNotRegular;
     return false;
   }
@@ -183,7 +200,7 @@ bool readFile(const ZxString& path, ZxString& out, ReadFailure* why) {
 bool writeFile(const ZxString& path, const char* bytes, long long n) {
   if (n < 0 || (n > 0 && !bytes)) return false;
   std::wstring target = systemPath(path);
-  if (target.empty()) return false;
+  if (target.empty() || reservedName(target)) return false;
   // Writing through a link replaces the file it leads to; a link that leads
   // nowhere is refused, since following it would create a file somewhere
   // the link's maker chose.

@@ -40,6 +40,57 @@ ZxString utf8(const wchar_t* text, int n) {
   return out;
 }
 
+namespace {
+
+// Texts for the Winsock errors the library meets, for systems whose message
+// tables lack them (FormatMessage then answers nothing).
+const char* winsockText(unsigned long number) {
+  switch (number) {
+    case WSAEINTR:
+      return "Interrupted function call";
+    case WSAEACCES:
+      return "Permission denied";
+    case WSAEINVAL:
+      return "Invalid argument";
+    case WSAEMFILE:
+      return "Too many open sockets";
+    case WSAEWOULDBLOCK:
+      return "Resource temporarily unavailable";
+    case WSAENOTSOCK:
+      return "Socket operation on non-socket";
+    case WSAEMSGSIZE:
+      return "Message too long";
+    case WSAEADDRINUSE:
+      return "Address already in use";
+    case WSAEADDRNOTAVAIL:
+      return "Cannot assign requested address";
+    case WSAENETDOWN:
+      return "Network is down";
+    case WSAENETUNREACH:
+      return "Network is unreachable";
+    case WSAECONNABORTED:
+      return "Software caused connection abort";
+    case WSAECONNRESET:
+      return "Connection reset by peer";
+    case WSAENOBUFS:
+      return "No buffer space available";
+    case WSAENOTCONN:
+      return "Socket is not connected";
+    case WSAETIMEDOUT:
+      return "Connection timed out";
+    case WSAECONNREFUSED:
+      return "Connection refused";
+    case WSAEHOSTUNREACH:
+      return "No route to host";
+    case WSASYSNOTREADY:
+      return "Network subsystem is unavailable";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 ZxString errorText(unsigned long number) {
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(
@@ -54,7 +105,12 @@ ZxString errorText(unsigned long number) {
     out = utf8(text, static_cast<int>(end));
   }
   if (text) LocalFree(text);
-  if (out.isEmpty()) out.assign("error ").appendInt(static_cast<int>(number));
+  if (out.isEmpty()) {
+    if (const char* known = winsockText(number))
+      out.assign(known);
+    else
+      out.assign("error ").appendInt(static_cast<int>(number));
+  }
   return out;
 }
 
