@@ -5,8 +5,12 @@
 # included by src/plugin alone, the stand-in's host-only header
 # (<mayahost/...>) by no file of src/, no file declares a class of the Maya
 # API itself (class MObject;), and the system headers that belong to the OS
-# layer are included by src/os alone. Prints file:line: for each breach
-# and fails when there is one.
+# layer are included by src/os alone. Inside src/os, the Windows half
+# (files named *_win.*) includes no POSIX header, the POSIX half (*_posix.*)
+# no Windows header, and the shared files neither, so that each half builds
+# where the other cannot. Header names are compared in lower case, as
+# Windows file systems do. Prints file:line: for each breach and fails when
+# there is one.
 #
 #   cmake -DZX_SOURCE_DIR=<repository> -P tests/layering_check.cmake
 if(NOT ZX_SOURCE_DIR)
@@ -33,12 +37,16 @@ foreach(line IN LISTS layer_lines)
   math(EXPR floor "${floor} + 1")
 endforeach()
 
-# The system headers that only the OS layer may include.
-set(os_only_headers
-  "unistd\\.h" "sys/" "pwd\\.h" "grp\\.h" "netdb\\.h" "arpa/" "netinet/" "net/if" "ifaddrs\\.h"
-  "fcntl\\.h" "dirent\\.h" "poll\\.h" "signal\\.h" "dlfcn\\.h" "windows\\.h" "winsock2\\.h"
-  "ws2tcpip\\.h" "iphlpapi\\.h" "shlobj\\.h")
-list(JOIN os_only_headers "|" os_only_pattern)
+# The system headers that only the OS layer may include: the POSIX ones and
+# the Windows ones (and the OS layer's own Windows header, os/zx_os_win.h).
+set(posix_headers
+  "unistd\\.h" "sys/" "pwd\\.h" "grp\\.h" "netdb\\.h" "arpa/" "netinet/" "net/" "netpacket/"
+  "ifaddrs\\.h" "fcntl\\.h" "dirent\\.h" "poll\\.h" "signal\\.h" "dlfcn\\.h")
+set(windows_headers
+  "windows\\.h" "win[a-z0-9]*\\.h" "ws2[a-z0-9]*\\.h" "iphlpapi\\.h" "shlobj\\.h" "shellapi\\.h"
+  "ntsecapi\\.h" "versionhelpers\\.h" "lm\\.h" "io\\.h" "direct\\.h" "process\\.h")
+list(JOIN posix_headers "|" posix_pattern)
+list(JOIN windows_headers "|" windows_pattern)
 
 set(breaches 0)
 file(GLOB_RECURSE sources RELATIVE "${src}" "${src}/*.h" "${src}/*.cc")
@@ -90,10 +98,32 @@ foreach(rel IN LISTS sources)
         message("src/${rel}:${lineno}: ${folder} includes the Maya API")
         math(EXPR breaches "${breaches} + 1")
       endif()
-    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(${os_only_pattern})")
+    endif()
+    # The system headers: by the OS layer's halves alone.
+    string(TOLOWER "${line}" lower)
+    set(family "")
+    if(lower MATCHES "^[ \t]*#[ \t]*include[ \t]*<(${posix_pattern})")
+      set(family POSIX)
+    elseif(lower MATCHES "^[ \t]*#[ \t]*include[ \t]*(<(${windows_pattern})|\"os/zx_os_win\\.h\")")
+      set(family Windows)
+    endif()
+    if(family)
+      string(REGEX MATCH "[<\"][^>\"]*[>\"]" header "${line}")
+      set(half "")
+      if(rel MATCHES "_win\\.[a-z]+$")
+        set(half Windows)
+      elseif(rel MATCHES "_posix\\.[a-z]+$")
+        set(half POSIX)
+      endif()
       if(NOT folder STREQUAL "os")
-        string(REGEX MATCH "<[^>]*>" header "${line}")
         message("src/${rel}:${lineno}: ${folder} includes the system header ${header}")
+        math(EXPR breaches "${breaches} + 1")
+      elseif(NOT half STREQUAL family)
+        set(suffix posix)
+        if(family STREQUAL "Windows")
+          set(suffix win)
+        endif()
+        message("src/${rel}:${lineno}: ${header} belongs to the ${family} half of src/os (files named *_${suffix}.*)")
         math(EXPR breaches "${breaches} + 1")
       endif()
     endif()

@@ -2,12 +2,12 @@
 // replaceable by a test hook.
 #include "os/zx_os_clock.h"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <thread>
+
+#include "os/zx_os_internal.h"
 
 namespace zxos {
 
@@ -20,13 +20,8 @@ int64_t systemNow() {
   return t == static_cast<std::time_t>(-1) ? -1 : static_cast<int64_t>(t);
 }
 
-void systemPause(int seconds) {
-  timespec left;
-  left.tv_sec = seconds;
-  left.tv_nsec = 0;
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
+// Sleeps the whole time, a sleep cut short by a signal included.
+void systemPause(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
 
 // A linear congruential generator giving 15-bit numbers, seeded on first
 // use from the clock and the process id. The state is atomic so that a
@@ -37,8 +32,7 @@ std::atomic<bool> g_seeded{false};
 
 int systemRandom() {
   if (!g_seeded.exchange(true)) {
-    const uint32_t seed =
-        static_cast<uint32_t>(systemNow()) * 2654435761u ^ static_cast<uint32_t>(::getpid());
+    const uint32_t seed = static_cast<uint32_t>(systemNow()) * 2654435761u ^ detail::processId();
     g_state.store(seed);
   }
   uint32_t old = g_state.load();

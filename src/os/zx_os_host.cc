@@ -1,26 +1,19 @@
-// The POSIX implementation of the host interface.
+// The host interface's calendar arithmetic, shared by every platform; the
+// host name and the conversion to local time are the platform's
+// (zx_os_host_posix.cc, zx_os_host_win.cc).
 #include "os/zx_os_host.h"
-
-#include "os/zx_os_clock.h"
-
-#include <unistd.h>
 
 #include <cstring>
 
-namespace ZxOsHost {
+#include "os/zx_os_clock.h"
+#include "os/zx_os_internal.h"
 
-ZxString hostName() {
-  char buf[kMaxHostName + 1];
-  std::memset(buf, 0, sizeof buf);
-  // gethostname need not terminate a truncated name; the last byte stays 0.
-  if (gethostname(buf, kMaxHostName) != 0) return ZxString();
-  return ZxString(buf);
-}
+namespace ZxOsHost {
 
 bool localTime(std::time_t t, ZxLocalTime* out) {
   if (!out) return false;
   std::tm tm;
-  if (!localtime_r(&t, &tm)) return false;
+  if (!zxos::detail::localCalendar(t, &tm)) return false;
   out->year = tm.tm_year + 1900;
   out->month = tm.tm_mon + 1;
   out->day = tm.tm_mday;

@@ -8,13 +8,21 @@
 namespace zxos {
 
 // The separator this platform puts between folder names.
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
 
 // The characters that separate the folders of a search path such as ZXPATH:
-// ";" on every platform, and here ":" as well, the separator of the shell's
-// own search paths and of what a Maya module file's "+:=" line appends
-// (Windows keeps ";" alone, since its drive letters hold a ":").
+// ";" on every platform, and outside Windows ":" as well, the separator of
+// the shell's own search paths and of what a Maya module file's "+:=" line
+// appends there (Windows keeps ";" alone: its drive letters hold a ":").
+#if defined(_WIN32)
+constexpr bool isSearchPathSeparator(char c) { return c == ';'; }
+#else
 constexpr bool isSearchPathSeparator(char c) { return c == ';' || c == ':'; }
+#endif
 
 // Where the farm software is installed when nothing says otherwise.
 const char* defaultInstallDir();

@@ -3,9 +3,14 @@
 // unsets environment variables and restores them when it ends.
 #pragma once
 
+#if defined(_WIN32)
+#include <filesystem>
+#include <random>
+#else
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +22,18 @@ namespace zxtest {
 
 class TempDir {
  public:
+#if defined(_WIN32)
+  TempDir() {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    const fs::path base = fs::temp_directory_path(e);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const fs::path candidate = base / ("zxtest-" + std::to_string(random()));
+      if (fs::create_directory(candidate, e)) path_ = candidate.string();
+    }
+  }
+#else
   TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/zxtest-XXXXXX";
@@ -24,6 +41,7 @@ class TempDir {
     buffer.push_back('\0');
     if (mkdtemp(buffer.data())) path_ = buffer.data();
   }
+#endif
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir() {
@@ -40,13 +58,17 @@ class TempDir {
     out << content;
     return full;
   }
-  std::string mkdir(const std::string& name, mode_t mode = 0755) const {
+  std::string mkdir(const std::string& name, int mode = 0755) const {
     std::string full = file(name);
-    ::mkdir(full.c_str(), mode);
+    ::mkdir(full.c_str(), static_cast<mode_t>(mode));
     return full;
   }
 
   static void removeTree(const std::string& path) {
+#if defined(_WIN32)
+    std::error_code e;
+    std::filesystem::remove_all(path, e);
+#else
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return;
     if (S_ISDIR(info.st_mode)) {
@@ -63,6 +85,7 @@ class TempDir {
     } else {
       unlink(path.c_str());
     }
+#endif
   }
 
  private:

@@ -75,6 +75,7 @@ class ClientTest : public testing::Test {
     runtime_ = tmp_.mkdir("runtime", 0700);
     env_.set("ZX_CONF_DIR", etc_)
         .set("XDG_RUNTIME_DIR", runtime_)
+        .set("TMP", runtime_)  // the temporary folder on Windows
         .set("HOME", home_)
         .unset("ZX_DIR")
         .unset("ZX_SUPERVISOR")

@@ -5,10 +5,12 @@
 // redirection, the reserved secure kinds and socket ownership.
 #include "net/zx_connection.h"
 
-#include <fcntl.h>
+#if !defined(_WIN32)
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,7 @@ std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); 
 std::string bytesOf(const ZxByteBuffer& b) { return std::string(b.data(), b.size()); }
 std::string message(const ZxConnection& c) { return str(c.error().message()); }
 
+#if !defined(_WIN32)
 // Heap bytes in use by the whole process.
 size_t allocatedBytes() {
 #if defined(ZX_TEST_ASAN)
@@ -58,10 +61,12 @@ size_t allocatedBytes() {
   return m.uordblks + m.hblkhd;
 #endif
 }
+#endif
 
-// Serves one connection: echoes every frame until the client stops.
+// Serves one connection: echoes every frame until the client stops. The
+// connection takes the socket over (the peer is told not to close it).
 void echoFrames(int fd) {
-  ZxConnection peer(::dup(fd), ZxConnection::kTcp);
+  ZxConnection peer(fd, ZxConnection::kTcp);
   ZxByteBuffer frame;
   while (peer.receive(frame))
     if (peer.send(frame.data(), frame.size()) < 0) break;
@@ -69,15 +74,12 @@ void echoFrames(int fd) {
 
 // A loopback port with nothing listening on it.
 int closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  int fd = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+  int port = 0;
+  zxos::bindSocket(fd, zxtest::kLoopback, 0, nullptr);
+  zxos::socketName(fd, nullptr, &port, nullptr);
+  zxos::closeSocket(fd, nullptr);
+  return port;
 }
 
 TEST(Connection, KindsNamesAndDefaults) {
@@ -166,25 +168,23 @@ TEST(Connection, ConnectFailuresLeaveItInactive) {
 TEST(Connection, ConnectWaitsNoLongerThanTheTimeout) {
   // A listener whose backlog is full drops new handshakes, so a connect to
   // it hangs as one to an unreachable host would.
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  int listener = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+  int port = 0;
+  ASSERT_TRUE(zxos::bindSocket(listener, zxtest::kLoopback, 0, nullptr));
+  ASSERT_TRUE(zxos::listenSocket(listener, 0, nullptr));
+  zxos::socketName(listener, nullptr, &port, nullptr);
   std::vector<int> fillers;
   for (int i = 0; i < 8; ++i) {
-    int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    // Each handshake is begun and left going (no wait).
+    int f = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+    zxos::connectWithin(f, zxtest::kLoopback, port, 0, nullptr);
     fillers.push_back(f);
   }
   auto start = Clock::now();
-  ZxConnection c("127.0.0.1", ntohs(a.sin_port), ZxConnection::kTcp, 200);
+  ZxConnection c("127.0.0.1", port, ZxConnection::kTcp, 200);
   const long long elapsed = msSince(start);
-  for (int f : fillers) ::close(f);
-  ::close(listener);
+  for (int f : fillers) zxos::closeSocket(f, nullptr);
+  zxos::closeSocket(listener, nullptr);
   if (c.isActive()) GTEST_SKIP() << "this system completes connects beyond a full backlog";
   EXPECT_EQ(c.error().code(), 35);
   EXPECT_GE(elapsed, 150);
@@ -192,7 +192,7 @@ TEST(Connection, ConnectWaitsNoLongerThanTheTimeout) {
 }
 
 TEST(Connection, FramesRoundTripFromOneByteTo16MiB) {
-  ScriptedPeer peer(echoFrames);
+  ScriptedPeer peer(echoFrames, ScriptedPeer::kScriptKeepsSocket);
   ZxConnection c("127.0.0.1", peer.port());
   ASSERT_TRUE(c.isActive()) << message(c);
   EXPECT_EQ(c.peer().dottedText(), ZxString("127.0.0.1"));
@@ -246,31 +246,35 @@ TEST(Connection, BrokenAndHostileFramesFailWithTheirCode) {
     const char* text;  // null: not checked
   };
   const Case cases[] = {
-      {"closed before anything", "", kClose, 16, "blank message"},
-      {"reset before anything", "", kReset, 17, "tcp receive fail: Connection reset by peer"},
-      {"version 3", frameBytes(good, 8, 3), kStall, 18, "tcp comm version doesn't match - version: 3"},
-      {"compressed length 0", std::string("\x02", 1) + big32(0) + big32(8), kStall, 20, "no data in comm"},
-      {"closed inside the compressed length", frame.substr(0, 3), kClose, 19,
-       "couldn't read tcp comm length: connection closed by peer"},
-      {"closed inside the length", frame.substr(0, 7), kClose, 19, nullptr},
-      {"closed inside the body", frame.substr(0, frame.size() - 2), kClose, 41, "general error"},
-      {"payload above the frame limit", frameBytes(good, ZxFrame::kMaxFrameBytes + 1), kStall, 14,
-       "unable to allocate memory for network connection"},
-      {"zlib garbage", frameBytes(std::string("\x78\x9cgarbage!", 10), 8), kStall, 21,
-       "unable to uncompress data"},
-      {"inflates short", frameBytes(good, 9), kStall, 21, nullptr},
-      {"trailing bytes", frameBytes(good + "zz", 8), kStall, 21, nullptr},
-      {"header then silence", frame.substr(0, 9), kStall, 15, "tcp receive socket timed out"},
+    {"closed before anything", "", kClose, 16, "blank message"},
+#if !defined(_WIN32)  // a reset needs SO_LINGER, and Windows words the reason its own way
+    {"reset before anything", "", kReset, 17, "tcp receive fail: Connection reset by peer"},
+#endif
+    {"version 3", frameBytes(good, 8, 3), kStall, 18, "tcp comm version doesn't match - version: 3"},
+    {"compressed length 0", std::string("\x02", 1) + big32(0) + big32(8), kStall, 20, "no data in comm"},
+    {"closed inside the compressed length", frame.substr(0, 3), kClose, 19,
+     "couldn't read tcp comm length: connection closed by peer"},
+    {"closed inside the length", frame.substr(0, 7), kClose, 19, nullptr},
+    {"closed inside the body", frame.substr(0, frame.size() - 2), kClose, 41, "general error"},
+    {"payload above the frame limit", frameBytes(good, ZxFrame::kMaxFrameBytes + 1), kStall, 14,
+     "unable to allocate memory for network connection"},
+    {"zlib garbage", frameBytes(std::string("\x78\x9cgarbage!", 10), 8), kStall, 21,
+     "unable to uncompress data"},
+    {"inflates short", frameBytes(good, 9), kStall, 21, nullptr},
+    {"trailing bytes", frameBytes(good + "zz", 8), kStall, 21, nullptr},
+    {"header then silence", frame.substr(0, 9), kStall, 15, "tcp receive socket timed out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedPeer peer([&](int fd) {
       writeAll(fd, c.bytes);
       if (c.end == kStall) zxtest::readUntilClosed(fd);
+#if !defined(_WIN32)
       if (c.end == kReset) {
         const linger now{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
       }
+#endif
     });
     ZxConnection conn("127.0.0.1", peer.port(), ZxConnection::kTcp, 300);
     ZxByteBuffer out;
@@ -284,6 +288,8 @@ TEST(Connection, BrokenAndHostileFramesFailWithTheirCode) {
   }
 }
 
+// Skipped on Windows: it weighs the heap with glibc's allocator statistics.
+#if !defined(_WIN32)
 TEST(Connection, AHugeDeclaredFrameFromAStalledPeerCostsNoLargeAllocation) {
   // The header declares the largest frame allowed; no data follows. The
   // client must fail within its time limit, and while it waits it must not
@@ -309,6 +315,7 @@ TEST(Connection, AHugeDeclaredFrameFromAStalledPeerCostsNoLargeAllocation) {
   EXPECT_GE(grown.load(), -(1LL << 20));
   EXPECT_LT(grown.load(), 8LL << 20) << "bytes allocated while the frame's data was awaited";
 }
+#endif
 
 TEST(Connection, AReceiveLimitRefusesLargerFramesAtTheHeader) {
   // A frame declaring one byte more than the limit is refused as soon as
@@ -372,10 +379,12 @@ TEST(Connection, ASlowDripPeerEndsAtTheFrameDeadline) {
 TEST(Connection, SendingToAPeerThatLeftFailsWithoutSignal) {
   // SIGPIPE's default action ends the process: were it raised, this test
   // (and Maya) would die here.
+#if !defined(_WIN32)  // Windows has no SIGPIPE
   struct sigaction old {};
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &dfl, &old);
+#endif
   for (int kind : {ZxConnection::kTcp, ZxConnection::kRawTcp}) {
     SCOPED_TRACE(kind);
     ScriptedPeer peer([](int) {});  // accepts and closes at once
@@ -401,9 +410,13 @@ TEST(Connection, SendingToAPeerThatLeftFailsWithoutSignal) {
     }
     EXPECT_EQ(str(c.systemError().text()).rfind("send: ", 0), 0u) << str(c.systemError().text());
   }
+#if !defined(_WIN32)
   sigaction(SIGPIPE, &old, nullptr);
+#endif
 }
 
+// Skipped on Windows: POSIX signals interrupting system calls.
+#if !defined(_WIN32)
 void onSignal(int) {}
 
 TEST(Connection, SignalsDoNotCutWaitsShort) {
@@ -437,6 +450,7 @@ TEST(Connection, SignalsDoNotCutWaitsShort) {
   ASSERT_TRUE(ok) << message(c);
   EXPECT_EQ(bytesOf(out), payload);
 }
+#endif
 
 TEST(Connection, SendsGiveUpWhenThePeerStopsReading) {
   // The peer never reads: once the socket buffers are full every wait for
@@ -472,7 +486,9 @@ TEST(Connection, RawTcpCarriesBytesAsTheyAre) {
     });
     ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kRawTcp, 3000);
     EXPECT_EQ(c.send("raw bytes", 9), 9);
+#if !defined(_WIN32)  // elsewhere the peer's 300 ms read limit ends its read
     ::shutdown(c.socket(), SHUT_WR);
+#endif
     ZxByteBuffer out;
     ASSERT_TRUE(c.receive(out)) << message(c);
     EXPECT_EQ(bytesOf(out), "echo:raw bytes");
@@ -531,7 +547,7 @@ TEST(Connection, WrappedSocketsAreOwnedOnlyByStreamKinds) {
     EXPECT_TRUE(borrowed.isActive());
     EXPECT_FALSE(borrowed.ownsSocket());
   }
-  EXPECT_NE(::fcntl(first, F_GETFD), -1) << "a datagram connection closed a socket it borrowed";
+  EXPECT_TRUE(zxtest::isOpenSocket(first)) << "a datagram connection closed a socket it borrowed";
   {
     ZxConnection owned(first, ZxConnection::kTcp);
     EXPECT_TRUE(owned.ownsSocket());
@@ -542,8 +558,8 @@ TEST(Connection, WrappedSocketsAreOwnedOnlyByStreamKinds) {
     ASSERT_TRUE(other.receive(out));
     EXPECT_EQ(bytesOf(out), "pair");
   }
-  EXPECT_EQ(::fcntl(first, F_GETFD), -1);
-  EXPECT_EQ(::fcntl(second, F_GETFD), -1);
+  EXPECT_FALSE(zxtest::isOpenSocket(first));
+  EXPECT_FALSE(zxtest::isOpenSocket(second));
 }
 
 // ---- datagrams ------------------------------------------------------------------
@@ -598,7 +614,7 @@ TEST(Datagram, APayloadTooLargeForOneDatagramIsNotSent) {
   const std::string payload(70000, 'd');
   EXPECT_EQ(c.send(payload.data(), payload.size()), 0);
   EXPECT_EQ(c.error().code(), 13);
-  EXPECT_EQ(message(c), "udp send fail: Message too long");
+  EXPECT_EQ(message(c), "udp send fail: " + zxtest::systemText(zxtest::kMessageTooLong));
   EXPECT_EQ(c.transferred(), 0);
   EXPECT_EQ(server.receive(nullptr, 100), "");
 }

@@ -5,8 +5,6 @@
 #include "net/zx_listener.h"
 #include "serial/zx_pack_support.h"
 
-#include <fcntl.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,7 +67,7 @@ TEST(Listener, DatagramEntriesLendTheirSocket) {
   EXPECT_EQ(bytesOf(question), "who serves?");
   ASSERT_EQ(served->send("me", 2), 2);  // goes back to the sender
   served.reset();
-  EXPECT_NE(::fcntl(l.entry(i).socket, F_GETFD), -1) << "the entry's socket must outlive the connection";
+  EXPECT_TRUE(zxtest::isOpenSocket(l.entry(i).socket)) << "the entry's socket must outlive the connection";
   ZxByteBuffer reply;
   ASSERT_TRUE(client.receive(reply));
   EXPECT_EQ(bytesOf(reply), "me");
@@ -119,7 +117,7 @@ TEST(Listener, ATakenPortIsRetriedAndLogged) {
   ZxLogCapture log;
   EXPECT_FALSE(l.open(i));
   EXPECT_EQ(l.error().code(), 1050);
-  EXPECT_EQ(str(l.error().message()), "tcp bind fail: Address already in use");
+  EXPECT_EQ(str(l.error().message()), "tcp bind fail: " + zxtest::systemText(zxtest::kAddressInUse));
   const std::string text = log.text();
   const std::string line = "INFO: waiting for tcp socket to open up - port: " + std::to_string(port) + "\n";
   size_t count = 0;
@@ -174,7 +172,7 @@ TEST(Listener, HoldsAtMost128EntriesAndClosesThemAll) {
   const int s0 = l.entry(0).socket;
   l.shutdownClose();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(l.entry(i).socket, -1);
-  EXPECT_EQ(::fcntl(s0, F_GETFD), -1);
+  EXPECT_FALSE(zxtest::isOpenSocket(s0));
 
   // Unknown kinds cannot be opened; an empty listener only pauses.
   ZxListener other;

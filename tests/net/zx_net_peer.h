@@ -4,15 +4,11 @@
 // datagram sent with an empty host on the loopback network.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +17,42 @@
 #include <thread>
 
 #include "config/zx_env_fixture.h"
+#include "os/zx_os_socket.h"
 
 namespace zxtest {
 
-// Sends every byte (blocking, without SIGPIPE); false when the peer has gone.
+// The peers below use the OS layer's own socket calls, so that they run
+// wherever the library does.
+constexpr uint32_t kLoopback = 0x7f000001u;
+
+// The system's numbers of two errors the tests provoke, and so the texts
+// the library's messages carry: Winsock's numbers on Windows, errno's
+// elsewhere.
+#if defined(_WIN32)
+constexpr int kAddressInUse = 10048;
+constexpr int kMessageTooLong = 10040;
+#else
+constexpr int kAddressInUse = EADDRINUSE;
+constexpr int kMessageTooLong = EMSGSIZE;
+#endif
+inline std::string systemText(int number) {
+  const ZxString text = zxos::errorText(number);
+  return std::string(text.c_str(), static_cast<size_t>(text.length()));
+}
+
+// Whether `socket` is still an open socket.
+inline bool isOpenSocket(int socket) { return zxos::socketName(socket, nullptr, nullptr, nullptr); }
+
+// Sends every byte (waiting while the socket is full); false when the peer
+// has gone.
 inline bool writeAll(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    ssize_t r = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (r < 0 && errno == EINTR) continue;
+    long r = zxos::sendSome(fd, bytes.data() + sent, bytes.size() - sent, nullptr);
+    if (r == zxos::kWouldBlock) {
+      if (zxos::waitWritable(fd, 10000, nullptr) != zxos::WaitResult::kReady) return false;
+      continue;
+    }
     if (r <= 0) return false;
     sent += static_cast<size_t>(r);
   }
@@ -42,10 +65,9 @@ inline std::string readUntilClosed(int fd, int limitMs = 10000) {
   char buf[65536];
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (std::chrono::steady_clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-    if (r < 0 && errno == EINTR) continue;
+    if (zxos::waitReadable(fd, 50, nullptr) != zxos::WaitResult::kReady) continue;
+    long r = zxos::receiveSome(fd, buf, sizeof buf, nullptr);
+    if (r == zxos::kWouldBlock) continue;
     if (r <= 0) break;
     out.append(buf, static_cast<size_t>(r));
   }
@@ -95,36 +117,32 @@ inline std::string recordBytes(size_t n) {
 }
 
 // A listening socket on 127.0.0.1 whose first connection a thread serves
-// with `script` (the accepted socket is closed after the script returns).
+// with `script` (the accepted socket is closed after the script returns,
+// unless the script takes it over).
 class ScriptedPeer {
  public:
-  explicit ScriptedPeer(std::function<void(int)> script) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t size = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+  enum Ownership { kPeerClosesSocket, kScriptKeepsSocket };
+  explicit ScriptedPeer(std::function<void(int)> script, Ownership ownership = kPeerClosesSocket) {
+    listener_ = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+    if (listener_ == zxos::kNoSocket || !zxos::bindSocket(listener_, kLoopback, 0, nullptr) ||
+        !zxos::listenSocket(listener_, 4, nullptr) ||
+        !zxos::socketName(listener_, nullptr, &port_, nullptr)) {
       ADD_FAILURE() << "cannot listen on 127.0.0.1";
       return;
     }
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this, script] {
-      pollfd p{listener_, POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) return;  // nobody came
-      int fd = ::accept(listener_, nullptr, nullptr);
+    thread_ = std::thread([this, script, ownership] {
+      if (zxos::waitReadable(listener_, 10000, nullptr) != zxos::WaitResult::kReady) return;  // nobody came
+      int fd = zxos::acceptSocket(listener_, nullptr, nullptr, nullptr);
       if (fd < 0) return;
       script(fd);
-      ::close(fd);
+      if (ownership == kPeerClosesSocket) zxos::closeSocket(fd, nullptr);
     });
   }
   ScriptedPeer(const ScriptedPeer&) = delete;
   ScriptedPeer& operator=(const ScriptedPeer&) = delete;
   ~ScriptedPeer() {
     if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) ::close(listener_);
+    if (listener_ >= 0) zxos::closeSocket(listener_, nullptr);
   }
   int port() const { return port_; }
   // Waits for the script to end.
@@ -142,40 +160,29 @@ class ScriptedPeer {
 class LoopbackUdp {
  public:
   LoopbackUdp() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+    fd_ = zxos::openSocket(zxos::SocketType::kDatagram, nullptr);
+    if (fd_ == zxos::kNoSocket || !zxos::bindSocket(fd_, kLoopback, 0, nullptr) ||
+        !zxos::socketName(fd_, nullptr, &port_, nullptr))
       ADD_FAILURE() << "cannot bind a UDP socket on 127.0.0.1";
-    port_ = ntohs(a.sin_port);
   }
   LoopbackUdp(const LoopbackUdp&) = delete;
   LoopbackUdp& operator=(const LoopbackUdp&) = delete;
-  ~LoopbackUdp() { ::close(fd_); }
+  ~LoopbackUdp() {
+    if (fd_ >= 0) zxos::closeSocket(fd_, nullptr);
+  }
   int port() const { return port_; }
   int fd() const { return fd_; }
 
   // One datagram (empty when none came within limitMs) and its sender's port.
   std::string receive(int* senderPort = nullptr, int limitMs = 5000) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, limitMs) <= 0) return std::string();
+    if (zxos::waitReadable(fd_, limitMs, nullptr) != zxos::WaitResult::kReady) return std::string();
     char buf[70000];
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    ssize_t r = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &size);
-    if (senderPort) *senderPort = ntohs(from.sin_port);
+    long r = zxos::receiveFrom(fd_, buf, sizeof buf, nullptr, senderPort, nullptr);
     return r > 0 ? std::string(buf, static_cast<size_t>(r)) : std::string();
   }
   // Sends one datagram to 127.0.0.1:port.
   void sendTo(int port, const std::string& bytes) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    zxos::sendTo(fd_, bytes.data(), bytes.size(), kLoopback, port, nullptr);
   }
 
  private:

@@ -1,16 +1,21 @@
 // Tests of the operating-system layer: base folders, the private temporary
 // folder and its safety checks, path tests with the length rule, whole-file
 // reads, folder listings, the account name and the process environment.
-#include <fcntl.h>
+// The tests of POSIX permissions, named pipes, links and the password
+// database run on POSIX systems alone; zx_os_win_test.cc holds the Windows
+// half's own.
+#if !defined(_WIN32)
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "config/zx_env_fixture.h"
@@ -29,6 +34,7 @@ using zxtest::TempDir;
 
 std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
+#if !defined(_WIN32)  // POSIX folders, permissions, named pipes
 TEST(OsPaths, ConfigFolderIsEtcUnlessOverridden) {
   ScopedEnv env;
   ZxString out;
@@ -193,18 +199,16 @@ TEST(OsFiles, ReadFileTakesRegularFilesOnly) {
   EXPECT_FALSE(zxos::readFile(cut, out));
   EXPECT_EQ(zxos::pathKind(cut), zxos::PathKind::kAbsent);
 }
+#endif
 
 TEST(OsFiles, FileOverTheReadCapIsRefusedWithOneLogLine) {
   TempDir tmp;
   std::string big = tmp.file("big.conf");
-  int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, zxos::kMaxReadBytes + 1), 0);  // sparse: no disk space needed
-  ::close(fd);
-  std::string fits = tmp.file("fits.conf");
-  fd = ::open(fits.c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_EQ(::ftruncate(fd, 100), 0);
-  ::close(fd);
+  std::error_code e;
+  tmp.write("big.conf", "");
+  std::filesystem::resize_file(big, zxos::kMaxReadBytes + 1, e);  // sparse where it can be
+  ASSERT_FALSE(e) << e.message();
+  std::string fits = tmp.write("fits.conf", std::string(100, '\0'));
 
   ZxLogCapture log;
   ZxString out;
@@ -241,6 +245,7 @@ TEST(OsFiles, WriteFileReplacesContentAndListingSkipsDots) {
   EXPECT_EQ(none.count(), 0);
 }
 
+#if !defined(_WIN32)  // named pipes, links, file size limits, the password database
 // What writeFile does with each kind of thing a path can name. Nothing but
 // regular files (directly or through a link) is ever written, opening never
 // blocks, and a refused path is left exactly as it was.
@@ -324,6 +329,7 @@ TEST(OsUser, NameAndIdComeFromTheProcessAccount) {
   EXPECT_FALSE(zxos::logonDomain(domain));
   EXPECT_EQ(str(domain), "kept");
 }
+#endif
 
 TEST(OsEnv, BlockWorkingFolderAndLookup) {
   ScopedEnv env;
@@ -344,17 +350,22 @@ TEST(OsEnv, BlockWorkingFolderAndLookup) {
   ASSERT_TRUE(zxos::currentDirectory(here));
   EXPECT_EQ(str(here), cwd);
 
+#if !defined(_WIN32)  // no drive letters here
   ZxStringList drives, targets;
   zxos::driveMounts(drives, targets);
   EXPECT_EQ(drives.count(), 0);
+#endif
 }
 
 // The host's own clock and name, with the time zone pinned to UTC: local
 // time of a moment, and the moment of a local time, both ways.
 TEST(OsHost, LocalTimeAndHostName) {
-  const char* oldTz = getenv("TZ");
-  std::string saved = oldTz ? oldTz : "";
-  setenv("TZ", "UTC", 1);
+  // Declared first, so it runs last: the C runtime rereads the restored TZ.
+  struct ZoneReread {
+    ~ZoneReread() { tzset(); }
+  } reread;
+  ScopedEnv env;
+  env.set("TZ", "UTC");
   tzset();
   struct Case {
     std::time_t t;
@@ -389,16 +400,13 @@ TEST(OsHost, LocalTimeAndHostName) {
   EXPECT_EQ(feb1, 1233446400);
   EXPECT_FALSE(ZxOsHost::localTime(0, nullptr));
   EXPECT_FALSE(ZxOsHost::unixFromLocal(carried, nullptr));
-  if (oldTz) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
-
+#if defined(_WIN32)
+  EXPECT_FALSE(ZxOsHost::hostName().isEmpty());
+#else
   char expected[1024] = {0};
   ASSERT_EQ(gethostname(expected, sizeof expected - 1), 0);
   EXPECT_EQ(ZxOsHost::hostName(), expected);
+#endif
   ZxLocalTime now;
   EXPECT_TRUE(ZxOsHost::localTimeNow(&now));
   EXPECT_GE(now.year, 2009);

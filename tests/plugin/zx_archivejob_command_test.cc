@@ -84,9 +84,13 @@ TEST(ArchivejobCommand, WritesTheJobInBinaryFormAndAnswersItsHash) {
   EXPECT_EQ(o.result.array[0], expectedHash.c_str());
 
   // The file is exactly the binary form of that job, and reads back whole.
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, packed(*expected));
+  // (Closed before the file is replaced below: Windows replaces no file
+  // that is open.)
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, packed(*expected));
+  }
   ZxJob read;
   EXPECT_GT(read.readFile(path.c_str(), ZxPack::kFormBinary), 0);
   EXPECT_TRUE(read == *expected);

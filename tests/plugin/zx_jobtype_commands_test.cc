@@ -6,7 +6,9 @@
 #include <maya/MArgList.h>
 #include <maya/MStringArray.h>
 #include <mayahost/host.h>
+#if defined(__linux__)
 #include <sys/inotify.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,7 @@ TEST_F(JobTypeCommands, JobTypeAvailableListsValidTypes) {
   EXPECT_EQ(r.result.array.size(), 2u);
 }
 
+#if defined(__linux__)  // counts the opens with Linux's inotify
 // Counts the times a file is opened, through inotify, while it lives. Closes
 // are watched too: inotify folds an event into the one before it when they
 // are alike, so two opens in a row would count once.
@@ -167,6 +170,7 @@ TEST_F(JobTypeCommands, EachCommandReadsTheConfigurationOnce) {
     EXPECT_EQ(jobConf.take(), c.jobConfReads);
   }
 }
+#endif
 
 TEST_F(JobTypeCommands, JobFlagIntConvertsNumbersAndNames) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "util/zx_log.h"
@@ -27,7 +28,9 @@ class ZxLogCapture {
     static const std::string name = [] {
       ZxLog& sink = ZxLog::log();
       if (sink.currentFileName().isEmpty()) {
-        static std::string made = "/tmp/zx_log_capture_" + std::to_string(getpid()) + ".log";
+        static std::string made =
+            (std::filesystem::temp_directory_path() / ("zx_log_capture_" + std::to_string(getpid()) + ".log"))
+                .string();
         std::remove(made.c_str());
         sink.setLogFile(made.c_str(), 0);
         std::atexit([] { std::remove(made.c_str()); });

@@ -104,7 +104,7 @@ TEST_F(ZxLogTest, WithoutPathLinesGoToTheConsoleUnchanged) {
 
 TEST_F(ZxLogTest, ModeZeroAppendsToThePath) {
   ZxString path = pathOf("zx.log");
-  { std::ofstream(path.c_str()) << "old\n"; }
+  { std::ofstream(path.c_str(), std::ios::binary) << "old\n"; }
   ZxLog sink(testSystem(), console_);
   sink.setLogFile(path, 0);
   { ZxLogLine(sink, LogCategory::kInfo, "INFO: ") << "one"; }

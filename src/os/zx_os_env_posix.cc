@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "os/zx_os_internal.h"
+
 extern char** environ;
 
 namespace zxos {
@@ -38,5 +40,7 @@ bool currentDirectory(ZxString& out) {
 }
 
 void driveMounts(ZxBaseList<ZxString>&, ZxBaseList<ZxString>&) {}
+
+uint32_t detail::processId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace zxos
