@@ -38,7 +38,8 @@
 // An instance supplies its class number and type name:
 //   class ZxStringHash : public ZxHash<ZxString> {
 //    public:
-//     int typeId() const override { return 56; }
+//     static constexpr int kClassNumber = 56;
+//     int typeId() const override { return kClassNumber; }
 //     const char* typeName() const override { return "string_hash"; }
 //   };
 // V is int, ZxString, or a packable record with default and copy

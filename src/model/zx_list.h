@@ -7,7 +7,8 @@
 // An instance supplies only its class number and type name:
 //   class ZxJobIdList : public ZxList<ZxJobId> {
 //    public:
-//     int typeId() const override { return 18; }
+//     static constexpr int kClassNumber = 18;
+//     int typeId() const override { return kClassNumber; }
 //     const char* typeName() const override { return "job_id_list"; }
 //   };
 // T is ZxString (items are string fields) or a packable record with a

@@ -42,6 +42,8 @@ class ZxServerRecord : public ZxPack {
   // A new, empty record of that class (owned by the caller), or null when
   // the number is not one of them.
   static ZxServerRecord* create(int classNumber);
+  // Every class number isServerRecord() knows, in increasing order.
+  static std::vector<int> classNumbers();
   // The type name of a server record class; "pack" for any other number.
   static const char* nameOf(int classNumber);
 

@@ -17,7 +17,8 @@ inline void copyFitted(const ZxString& from, ZxString* to) {
 
 class ZxStringHash : public ZxHash<ZxString> {
  public:
-  int typeId() const override { return 56; }
+  static constexpr int kClassNumber = 56;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "string_hash"; }
 
   using ZxHash<ZxString>::insert;
@@ -43,7 +44,8 @@ class ZxStringHash : public ZxHash<ZxString> {
 
 class ZxIntHash : public ZxHash<int> {
  public:
-  int typeId() const override { return 176; }
+  static constexpr int kClassNumber = 176;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "int_hash"; }
 
   using ZxHash<int>::insert;

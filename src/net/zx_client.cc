@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "message/zx_protocol.h"
 #include "model/zx_mac_address.h"
 #include "net/zx_connection.h"
 #include "net/zx_discovery.h"
@@ -166,11 +167,11 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   payload.reset();
   connection.close();
 
-  if (reply.tag() == kTagNoResult) {
+  if (reply.tag() == ZxReplyTag::kNoResult) {
     zxos::pauseSeconds(zxclient::pauseAfterRefusal(10));
     return false;
   }
-  if (reply.tag() == kTagRejected) {
+  if (reply.tag() == ZxReplyTag::kRejected) {
     ZxString line("ERROR: max connections reached for ");
     line.append(host).append(" - connection rejected.\n");
     zxclient::logLine(line);
@@ -191,7 +192,7 @@ bool ZxClient::followRedirect(int port, ZxMessage& request, ZxMessage& reply) {
   const ZxString host = redirectHost(*content);
   const ZxString from = lastHost_;
   if (!exchange(host, port, request, reply)) return false;
-  if (reply.tag() != kTagRedirect) return true;
+  if (reply.tag() != ZxReplyTag::kRedirect) return true;
   // One redirect is followed; a second one would allow a loop.
   ZxString line("ERROR: redirect from ");
   line.append(host).append(" not followed - ").append(from).append(" redirected already.\n");
@@ -223,7 +224,7 @@ bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
       const ZxString host = entry->host();
       const int entryPort = entry->port() != 0 ? entry->port() : port;
       const bool ok = exchange(host, entryPort, request, reply);
-      if (ok && reply.tag() == kTagRedirect) return followRedirect(port, request, reply);
+      if (ok && reply.tag() == ZxReplyTag::kRedirect) return followRedirect(port, request, reply);
       if (ok) return true;
     }
   }
@@ -250,7 +251,7 @@ bool ZxClient::callSupervisorSub(ZxMessage& request, ZxMessage& reply) {
 bool ZxClient::callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply) {
   request.setZexaDomain(effectiveDomain());
   if (exchange(host, port, request, reply)) {
-    if (reply.tag() != kTagRedirect) return true;
+    if (reply.tag() != ZxReplyTag::kRedirect) return true;
     return followRedirect(port, request, reply);
   }
   return route(port, request, reply);
@@ -295,11 +296,11 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   decodeReply(payload, connection.peer(), reply);
   connection.close();
 
-  if (reply.tag() == kTagNoResult) {
+  if (reply.tag() == ZxReplyTag::kNoResult) {
     zxos::pauseSeconds(zxclient::pauseAfterRefusal(20));
     return false;
   }
-  if (reply.tag() == kTagRejected) {
+  if (reply.tag() == ZxReplyTag::kRejected) {
     zxclient::logLine("ERROR: max connections reached.\n");
     error_ = ZxErr(ZxListener::kRejected);
     rejected_ = true;

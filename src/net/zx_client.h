@@ -56,9 +56,6 @@ class ZxClient : public ZxBase {
   // exchange time limit.
   static constexpr int kConnectLimitMs = 30000;
 
-  // Reply tags read here, and the tag of the discovery request.
-  enum Tag { kTagNoResult = 0, kTagRejected = 5, kTagRedirect = 7, kTagDiscovery = 401 };
-
   // Reads a fresh configuration (environment and zx.conf).
   ZxClient();
   ZxClient(const ZxClient&) = delete;

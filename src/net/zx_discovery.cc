@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "message/zx_protocol.h"
 #include "model/zx_domain.h"
 #include "net/zx_client.h"
 #include "net/zx_request.h"
@@ -15,14 +16,14 @@ CacheResult tryCachedSupervisor(ZxClient& client, int port, ZxMessage& request, 
   ZxString cached;
   if (!zxcache::readCachedSupervisor(client.userName(), cached)) return CacheResult::kGoOn;
   if (!client.exchange(cached, port, request, reply)) return CacheResult::kGoOn;
-  if (reply.tag() != ZxClient::kTagRedirect) return CacheResult::kAnswered;
+  if (reply.tag() != ZxReplyTag::kRedirect) return CacheResult::kAnswered;
   return client.followRedirect(port, request, reply) ? CacheResult::kAnswered : CacheResult::kFailed;
 }
 
 bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) {
   const ZxConfig& config = client.config();
   ZxDomain domain(config.domain(), config.region());
-  ZxRequest question(ZxClient::kTagDiscovery, &domain);
+  ZxRequest question(ZxRequestTag::kDiscovery, &domain);
   ZxMessage answer;
   if (!client.broadcastExchange(port, question.message(), answer)) return false;
 
@@ -36,7 +37,7 @@ bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) 
   zxcache::writeCachedSupervisor(client.userName(), responder);
 
   if (!client.exchange(responder, port, request, reply)) return false;
-  if (reply.tag() != ZxClient::kTagRedirect) return true;
+  if (reply.tag() != ZxReplyTag::kRedirect) return true;
   return client.followRedirect(port, request, reply);
 }
 

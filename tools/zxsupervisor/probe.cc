@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "message/zx_message.h"
+#include "message/zx_protocol.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_filter.h"
 #include "model/zx_job_id.h"
@@ -68,7 +69,7 @@ int commandCode(const std::string& name) {
   std::string spaced = name;
   for (char& c : spaced)
     if (c == '-' || c == '_') c = ' ';
-  for (int code = 200; code < 700; ++code) {
+  for (int code = ZxCommandCode::kRemoveJob; code <= ZxCommandCode::kRetireWork; ++code) {
     const char* known = zxsup::commandName(code);
     if (known && spaced == known) return code;
   }
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
       jobs.append(job);
     }
     if (!write.empty()) {
-      ZxMessage request(200);
+      ZxMessage request(ZxRequestTag::kSubmit);
       request.setContent(&jobs);
       const int r = written(request);
       request.setContent(nullptr);
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
       if (f) q.filterList().append(f);
     }
     if (!write.empty()) {
-      ZxMessage request(100);
+      ZxMessage request(ZxRequestTag::kQuery);
       request.setContent(&q);
       const int r = written(request);
       request.setContent(nullptr);
@@ -275,9 +276,9 @@ int main(int argc, char** argv) {
       code = commandCode(a.next());
       if (!code) return usage("unknown command");
       cmd.reset(new ZxCommand(code));
-      readTargets(a, *cmd, code >= 604 && code <= 615);
+      readTargets(a, *cmd, isWorkCommand(code));
     } else if (action == "modify") {
-      code = zxsup::Code::kModifyJob;
+      code = ZxCommandCode::kModifyJob;
       ZxModifyCommand* m = new ZxModifyCommand;
       cmd.reset(m);
       cmd->jobIdList().append(new ZxJobId(ZxString(a.next().c_str())));
@@ -299,7 +300,7 @@ int main(int argc, char** argv) {
           m->job().setNotes(v);
       }
     } else {
-      code = zxsup::Code::kBumpJob;
+      code = ZxCommandCode::kBumpJob;
       ZxBumpCommand* b = new ZxBumpCommand;
       cmd.reset(b);
       cmd->jobIdList().append(new ZxJobId(ZxString(a.next().c_str())));
@@ -325,7 +326,7 @@ int main(int argc, char** argv) {
 
   if (action == "time") {
     if (!write.empty()) {
-      ZxMessage request(107);
+      ZxMessage request(ZxRequestTag::kTime);
       return written(request);
     }
     ZxTime t;
@@ -339,7 +340,7 @@ int main(int argc, char** argv) {
 
   if (action == "discover") {
     if (!write.empty()) {
-      ZxMessage request(401);
+      ZxMessage request(ZxRequestTag::kDiscovery);
       return written(request);
     }
     ZxString from;
