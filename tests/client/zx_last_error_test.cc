@@ -15,10 +15,9 @@
 #include "model/zx_err.h"
 #include "model/zx_error_record.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 // The reply as the client sees it: packed by the supervisor, unpacked here.
 void receive(ZxMessage& sent, ZxMessage& reply) {

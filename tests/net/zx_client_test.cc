@@ -28,7 +28,6 @@ namespace {
 using zxtest::Answer;
 using zxtest::FakeClock;
 using zxtest::ScriptedSupervisor;
-using zxtest::str;
 
 constexpr uint32_t kLoopback2 = 0x7F000002u;
 constexpr uint32_t kLoopback3 = 0x7F000003u;

@@ -20,6 +20,7 @@
 
 #include "net/zx_frame.h"
 #include "net/zx_net_peer.h"
+#include "support/zx_test_strings.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -45,7 +46,6 @@ using zxtest::writeAll;
 using zxtest::zlibOf;
 using Clock = std::chrono::steady_clock;
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 std::string bytesOf(const ZxByteBuffer& b) { return std::string(b.data(), b.size()); }
 std::string message(const ZxConnection& c) { return str(c.error().message()); }
 

@@ -15,12 +15,12 @@
 #include "message/zx_message.h"
 #include "net/zx_net_peer.h"
 #include "serial/zx_log_capture.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 std::string bytesOf(const ZxByteBuffer& b) { return std::string(b.data(), b.size()); }
 
 TEST(Listener, AcceptsFramesOnAStreamEntry) {

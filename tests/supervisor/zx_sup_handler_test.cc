@@ -27,6 +27,7 @@
 #include "model/zx_result.h"
 #include "model/zx_time.h"
 #include "model/zx_work_id.h"
+#include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_jobs.h"
 #include "zx_sup_sqlite_store.h"
@@ -34,8 +35,6 @@
 namespace {
 
 using zxsup::Store;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 constexpr int64_t kT0 = 1700000000;  // the clock's start, Unix seconds
 

@@ -26,6 +26,7 @@
 #include "model/zx_work_id.h"
 #include "net/zx_net_peer.h"
 #include "os/zx_os_host.h"
+#include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
@@ -33,8 +34,6 @@ namespace {
 
 using zxtest::Supervisor;
 using zxtest::TempFolder;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 std::vector<std::string> affected(const ZxResult& r) {
   std::vector<std::string> ids;
