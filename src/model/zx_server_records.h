@@ -63,7 +63,7 @@ class ZxServerRecord : public ZxPack {
   // Adds a field to be encoded (for building records in tests and tools).
   void addInt(int id, int32_t value);
   void addString(int id, const ZxString& value);
-  // Takes ownership of `object` (null does nothing).
+  // Takes ownership of `object` (src/model/README.md; null does nothing).
   void addObject(int id, ZxServerRecord* object);
 
  private:

@@ -30,15 +30,12 @@ class ZxStringHash : public ZxHash<ZxString> {
     ZxString* v = zxNew<ZxString>();
     copyFitted(key, k);
     copyFitted(value, v);
-    if (k && v && (k->length() != key.length() || v->length() != value.length())) {
+    if (!k || !v || k->length() != key.length() || v->length() != value.length()) {
       delete k;  // a copy could not be made
       delete v;
       return false;
     }
-    if (k && v && insert(k, v)) return true;
-    delete k;
-    delete v;
-    return false;
+    return insert(k, v);
   }
 };
 
@@ -54,9 +51,11 @@ class ZxIntHash : public ZxHash<int> {
     ZxString* k = zxNew<ZxString>();
     copyFitted(key, k);
     int* v = zxNew<int>(value);
-    if (k && v && insert(k, v)) return true;
-    delete k;
-    delete v;
-    return false;
+    if (!k || !v || k->length() != key.length()) {
+      delete k;
+      delete v;
+      return false;
+    }
+    return insert(k, v);
   }
 };

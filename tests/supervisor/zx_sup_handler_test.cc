@@ -27,6 +27,7 @@
 #include "model/zx_result.h"
 #include "model/zx_time.h"
 #include "model/zx_work_id.h"
+#include "net/zx_request.h"
 #include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_jobs.h"
@@ -74,14 +75,13 @@ class Supe {
 
   // Sends `content` (lent; may be null) with `tag` from `user`.
   void ask(int tag, ZxPack* content, ZxMessage& reply, const char* user = "alice") {
-    ZxMessage request(tag);
+    ZxRequest lent(tag, content);
+    ZxMessage& request = lent.message();
     request.setUser(user);
     request.setDomain("studio");
-    request.setContent(content);
     ZxString summary;
     handler->handle(request, reply, summary);
     // A submit hands its jobs on to the reply; anything else is given back.
-    if (request.content() == content) request.setContent(nullptr);
     EXPECT_FALSE(summary.isEmpty());
   }
 

@@ -41,6 +41,7 @@
 #include "model/zx_job_id.h"
 #include "model/zx_modify_command.h"
 #include "model/zx_work_id.h"
+#include "net/zx_request.h"
 #include "zx_sup_client.h"
 #include "zx_sup_commands.h"
 #include "zx_sup_jobs.h"
@@ -204,11 +205,8 @@ int main(int argc, char** argv) {
       jobs.append(job);
     }
     if (!write.empty()) {
-      ZxMessage request(ZxRequestTag::kSubmit);
-      request.setContent(&jobs);
-      const int r = written(request);
-      request.setContent(nullptr);
-      return r;
+      ZxRequest request(ZxRequestTag::kSubmit, &jobs);
+      return written(request.message());
     }
     std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
     if (!accepted) {
@@ -254,11 +252,8 @@ int main(int argc, char** argv) {
       if (f) q.filterList().append(f);
     }
     if (!write.empty()) {
-      ZxMessage request(ZxRequestTag::kQuery);
-      request.setContent(&q);
-      const int r = written(request);
-      request.setContent(nullptr);
-      return r;
+      ZxRequest request(ZxRequestTag::kQuery, &q);
+      return written(request.message());
     }
     std::unique_ptr<ZxJobList> jobs = client.query(q, error);
     if (!jobs) {
@@ -310,11 +305,8 @@ int main(int argc, char** argv) {
     cmd->setRestrictions(false);
     if (!write.empty()) {
       cmd->setAction(code);
-      ZxMessage request(code);
-      request.setContent(cmd.get());
-      const int r = written(request);
-      request.setContent(nullptr);
-      return r;
+      ZxRequest request(code, cmd.get());
+      return written(request.message());
     }
     std::unique_ptr<ZxResult> result = client.command(code, *cmd, error);
     if (!result) {

@@ -8,24 +8,13 @@
 #include "message/zx_protocol.h"
 #include "model/zx_error_record.h"
 #include "net/zx_connection.h"
+#include "net/zx_request.h"
 #include "os/zx_os_user.h"
 #include "util/zx_byte_buffer.h"
 
 namespace zxsup {
 
 namespace {
-
-// Lends `content` to `message` for the length of one exchange.
-class Lend {
- public:
-  Lend(ZxMessage& message, ZxPack* content) : message_(message) { message_.setContent(content); }
-  Lend(const Lend&) = delete;
-  Lend& operator=(const Lend&) = delete;
-  ~Lend() { message_.setContent(nullptr); }
-
- private:
-  ZxMessage& message_;
-};
 
 // The reply's content as a T, taken from the reply; null
 // when there is none or it is another class.
@@ -103,14 +92,9 @@ ZxString refusalText(const ZxMessage& reply) {
 }
 
 std::unique_ptr<ZxJobList> Client::submit(ZxJobList& jobs, ZxString& error) {
-  ZxMessage request(ZxRequestTag::kSubmit);
+  ZxRequest request(ZxRequestTag::kSubmit, &jobs);
   ZxMessage reply;
-  bool ok;
-  {
-    Lend lend(request, &jobs);
-    ok = exchange(request, reply);
-  }
-  if (!ok) {
+  if (!exchange(request.message(), reply)) {
     error = error_.message();
     return nullptr;
   }
@@ -124,14 +108,9 @@ std::unique_ptr<ZxJobList> Client::submit(ZxJobList& jobs, ZxString& error) {
 }
 
 std::unique_ptr<ZxJobList> Client::query(ZxQuery& query, ZxString& error) {
-  ZxMessage request(ZxRequestTag::kQuery);
+  ZxRequest request(ZxRequestTag::kQuery, &query);
   ZxMessage reply;
-  bool ok;
-  {
-    Lend lend(request, &query);
-    ok = exchange(request, reply);
-  }
-  if (!ok) {
+  if (!exchange(request.message(), reply)) {
     error = error_.message();
     return nullptr;
   }
@@ -146,14 +125,9 @@ std::unique_ptr<ZxJobList> Client::query(ZxQuery& query, ZxString& error) {
 
 std::unique_ptr<ZxResult> Client::command(int code, ZxCommand& command, ZxString& error) {
   command.setAction(code);
-  ZxMessage request(code);
+  ZxRequest request(code, &command);
   ZxMessage reply;
-  bool ok;
-  {
-    Lend lend(request, &command);
-    ok = exchange(request, reply);
-  }
-  if (!ok) {
+  if (!exchange(request.message(), reply)) {
     error = error_.message();
     return nullptr;
   }
