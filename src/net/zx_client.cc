@@ -186,6 +186,13 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
 
 // ---- the route ---------------------------------------------------------------------
 
+ZxClient::Reached ZxClient::askSupervisor(const ZxString& host, int port, int redirectPort,
+                                          ZxMessage& request, ZxMessage& reply) {
+  if (!exchange(host, port, request, reply)) return Reached::kUnreached;
+  if (reply.tag() != ZxReplyTag::kRedirect) return Reached::kAnswered;
+  return followRedirect(redirectPort, request, reply) ? Reached::kAnswered : Reached::kFailed;
+}
+
 bool ZxClient::followRedirect(int port, ZxMessage& request, ZxMessage& reply) {
   ZxPack* content = reply.content();
   if (!content || content->typeId() != reply.contentType()) return false;
@@ -223,19 +230,13 @@ bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
       // Copied: a redirect or discovery must not see the entry change under it.
       const ZxString host = entry->host();
       const int entryPort = entry->port() != 0 ? entry->port() : port;
-      const bool ok = exchange(host, entryPort, request, reply);
-      if (ok && reply.tag() == ZxReplyTag::kRedirect) return followRedirect(port, request, reply);
-      if (ok) return true;
+      // A redirect names a host, which is asked on the route's port.
+      const Reached reached = askSupervisor(host, entryPort, port, request, reply);
+      if (reached != Reached::kUnreached) return reached == Reached::kAnswered;
     }
   }
-  switch (zxdiscovery::tryCachedSupervisor(*this, port, request, reply)) {
-    case zxdiscovery::CacheResult::kAnswered:
-      return true;
-    case zxdiscovery::CacheResult::kFailed:
-      return false;
-    case zxdiscovery::CacheResult::kGoOn:
-      break;
-  }
+  const Reached cached = zxdiscovery::tryCachedSupervisor(*this, port, request, reply);
+  if (cached != Reached::kUnreached) return cached == Reached::kAnswered;
   if (!haveDomain) return false;
   return zxdiscovery::discover(*this, port, request, reply);
 }
@@ -250,10 +251,8 @@ bool ZxClient::callSupervisorSub(ZxMessage& request, ZxMessage& reply) {
 
 bool ZxClient::callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply) {
   request.setZexaDomain(effectiveDomain());
-  if (exchange(host, port, request, reply)) {
-    if (reply.tag() != ZxReplyTag::kRedirect) return true;
-    return followRedirect(port, request, reply);
-  }
+  const Reached reached = askSupervisor(host, port, port, request, reply);
+  if (reached != Reached::kUnreached) return reached == Reached::kAnswered;
   return route(port, request, reply);
 }
 
