@@ -102,7 +102,11 @@ TEST(Listener, TheFilterChoosesAmongReadyEntries) {
     zxtest::LoopbackUdp sender;
     for (int i = 0; i < 3; ++i)
       if (c.ready[i]) sender.sendTo(l.entry(i).boundPort, std::string("\x02\x00\x00\x00\x01x", 6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 3; ++i) {
+      if (c.ready[i]) {
+        ASSERT_TRUE(zxtest::readable(l.entry(i).socket)) << "datagram " << i << " never arrived";
+      }
+    }
     EXPECT_EQ(l.wait(c.filter), c.expected);
   }
 }
