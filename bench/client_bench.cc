@@ -31,6 +31,7 @@
 #include "net/zx_connection.h"
 #include "net/zx_frame.h"
 #include "net/zx_listener.h"
+#include "net/zx_request.h"
 #include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
@@ -194,11 +195,9 @@ void BM_SubmitPrepare(benchmark::State& state) {
     const ZxString templatePath = submitTemplatePath(env);
     ZxJobTypeMemo types;
     for (int i = 0; i < jobs.count(); ++i) completeJob(*jobs.get(i), templatePath, &types);
-    ZxMessage request(200);
-    request.setContent(&jobs);
+    ZxRequest request(200, &jobs);
     ZxWriter out;
-    out.pack(request);
-    request.setContent(nullptr);
+    out.pack(request.message());
     packed = static_cast<size_t>(out.used());
     if (dest.size() < compressBound(packed)) dest.resize(compressBound(packed));
     if (compressInto(dest, out.data(), packed) != Z_OK) state.SkipWithError("compress failed");
@@ -214,11 +213,9 @@ void BM_SubmitFloor(benchmark::State& state) {
   const ZxEnvSnapshot env;
   const ZxString templatePath = submitTemplatePath(env);
   for (int i = 0; i < jobs.count(); ++i) completeJob(*jobs.get(i), templatePath);
-  ZxMessage request(200);
-  request.setContent(&jobs);
+  ZxRequest request(200, &jobs);
   ZxWriter out;
-  out.pack(request);
-  request.setContent(nullptr);
+  out.pack(request.message());
   const std::string bytes(out.data(), static_cast<size_t>(out.used()));
   std::vector<Bytef> dest(compressBound(bytes.size()));
   for (auto _ : state)

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxMessage reply;
   ZX_FUZZ_CHECK(reply.unpack(out.data(), static_cast<int>(out.size())) == ZxPack::kOk);
   ZX_FUZZ_CHECK(reply.version() == 530);
-  ZX_FUZZ_CHECK(reply.tag() == zxsup::kReplyDone || reply.tag() == zxsup::kReplyRefused);
+  ZX_FUZZ_CHECK(reply.tag() == ZxReplyTag::kDone || reply.tag() == ZxReplyTag::kRefused);
   ZX_FUZZ_CHECK(answeredWith(reply.content() ? reply.content()->typeId() : 0));
   ZX_FUZZ_CHECK(!reply.content() || reply.content()->typeId() == reply.contentType());
 

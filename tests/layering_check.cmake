@@ -9,7 +9,8 @@
 # (files named *_win.*) includes no POSIX header, the POSIX half (*_posix.*)
 # no Windows header, and the shared files neither, so that each half builds
 # where the other cannot. Header names are compared in lower case, as
-# Windows file systems do. Prints file:line: for each breach and fails when
+# Windows file systems do. A tool of tools/ includes src/ and its own folder
+# only. Prints file:line: for each breach and fails when
 # there is one.
 #
 #   cmake -DZX_SOURCE_DIR=<repository> -P tests/layering_check.cmake
@@ -130,8 +131,48 @@ foreach(rel IN LISTS sources)
   endforeach()
 endforeach()
 
+# tools/: a tool includes src/ (by the folders of src/LAYERS) and its own
+# folder, never another tool (a quoted include must name a file of src/ or
+# of the tool's own folder). src/ cannot include a tool: "tools/..." and
+# bare names are refused above.
+set(tools "${ZX_SOURCE_DIR}/tools")
+set(tool_files_checked 0)
+file(GLOB tool_names RELATIVE "${tools}" "${tools}/*")
+list(SORT tool_names)
+foreach(tool IN LISTS tool_names)
+  if(NOT IS_DIRECTORY "${tools}/${tool}")
+    continue()
+  endif()
+  file(GLOB_RECURSE tool_sources RELATIVE "${tools}/${tool}" "${tools}/${tool}/*.h" "${tools}/${tool}/*.cc")
+  list(SORT tool_sources)
+  foreach(rel IN LISTS tool_sources)
+    math(EXPR tool_files_checked "${tool_files_checked} + 1")
+    file(STRINGS "${tools}/${tool}/${rel}" lines)
+    set(lineno 0)
+    foreach(line IN LISTS lines)
+      math(EXPR lineno "${lineno} + 1")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+        continue()
+      endif()
+      set(header "${CMAKE_MATCH_1}")
+      set(target "")
+      if(header MATCHES "^([^/]+)/")
+        set(target "${CMAKE_MATCH_1}")
+      endif()
+      if(EXISTS "${tools}/${tool}/${header}" AND NOT header MATCHES "\\.\\.")
+        continue()
+      endif()
+      if(DEFINED floor_of_${target} AND EXISTS "${src}/${header}" AND NOT header MATCHES "\\.\\.")
+        continue()
+      endif()
+      message("tools/${tool}/${rel}:${lineno}: ${tool} includes \"${header}\", which is neither in src/ nor in its own folder")
+      math(EXPR breaches "${breaches} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+
 if(breaches GREATER 0)
-  message(FATAL_ERROR "${breaches} include(s) break the layers of src/LAYERS")
+  message(FATAL_ERROR "${breaches} include(s) break the layers of src/LAYERS or the tools' bounds")
 endif()
 list(LENGTH sources checked)
-message("layers hold: ${checked} files of src/ checked")
+message("layers hold: ${checked} files of src/ and ${tool_files_checked} of tools/ checked")

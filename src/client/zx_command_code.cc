@@ -11,16 +11,35 @@ struct Named {
 };
 
 const Named kNames[] = {
-    {"ZX_COMMAND_REMOVE_JOB", 201},    {"ZX_COMMAND_KILL_JOB", 207},       {"ZX_COMMAND_PREEMPT_JOB", 209},
-    {"ZX_COMMAND_BLOCK_JOB", 210},     {"ZX_COMMAND_MODIFY_JOB", 211},     {"ZX_COMMAND_UNBLOCK_JOB", 215},
-    {"ZX_COMMAND_SUSPEND_JOB", 216},   {"ZX_COMMAND_RESUME_JOB", 217},     {"ZX_COMMAND_REQUEUE_JOB", 219},
-    {"ZX_COMMAND_RETRY_JOB", 220},     {"ZX_COMMAND_RESUBMIT_JOB", 221},   {"ZX_COMMAND_BUMP_JOB", 223},
-    {"ZX_COMMAND_MIGRATE_JOB", 224},   {"ZX_COMMAND_SHOVE_JOB", 225},      {"ZX_COMMAND_FAIL_JOB", 226},
-    {"ZX_COMMAND_RETIRE_JOB", 227},    {"ZX_COMMAND_RESET_JOB", 231},      {"ZX_COMMAND_RETRY_WORK", 604},
-    {"ZX_COMMAND_KILL_WORK", 605},     {"ZX_COMMAND_INTERRUPT_WORK", 606}, {"ZX_COMMAND_PREEMPT_WORK", 607},
-    {"ZX_COMMAND_BLOCK_WORK", 608},    {"ZX_COMMAND_MODIFY_WORK", 609},    {"ZX_COMMAND_UNBLOCK_WORK", 610},
-    {"ZX_COMMAND_SUSPEND_WORK", 611},  {"ZX_COMMAND_RESUME_WORK", 612},    {"ZX_COMMAND_REQUEUE_WORK", 613},
-    {"ZX_COMMAND_COMPLETE_WORK", 614}, {"ZX_COMMAND_RETIRE_WORK", 615},
+    {"ZX_COMMAND_REMOVE_JOB", ZxCommandCode::kRemoveJob},
+    {"ZX_COMMAND_KILL_JOB", ZxCommandCode::kKillJob},
+    {"ZX_COMMAND_PREEMPT_JOB", ZxCommandCode::kPreemptJob},
+    {"ZX_COMMAND_BLOCK_JOB", ZxCommandCode::kBlockJob},
+    {"ZX_COMMAND_MODIFY_JOB", ZxCommandCode::kModifyJob},
+    {"ZX_COMMAND_UNBLOCK_JOB", ZxCommandCode::kUnblockJob},
+    {"ZX_COMMAND_SUSPEND_JOB", ZxCommandCode::kSuspendJob},
+    {"ZX_COMMAND_RESUME_JOB", ZxCommandCode::kResumeJob},
+    {"ZX_COMMAND_REQUEUE_JOB", ZxCommandCode::kRequeueJob},
+    {"ZX_COMMAND_RETRY_JOB", ZxCommandCode::kRetryJob},
+    {"ZX_COMMAND_RESUBMIT_JOB", ZxCommandCode::kResubmitJob},
+    {"ZX_COMMAND_BUMP_JOB", ZxCommandCode::kBumpJob},
+    {"ZX_COMMAND_MIGRATE_JOB", ZxCommandCode::kMigrateJob},
+    {"ZX_COMMAND_SHOVE_JOB", ZxCommandCode::kShoveJob},
+    {"ZX_COMMAND_FAIL_JOB", ZxCommandCode::kFailJob},
+    {"ZX_COMMAND_RETIRE_JOB", ZxCommandCode::kRetireJob},
+    {"ZX_COMMAND_RESET_JOB", ZxCommandCode::kResetJob},
+    {"ZX_COMMAND_RETRY_WORK", ZxCommandCode::kRetryWork},
+    {"ZX_COMMAND_KILL_WORK", ZxCommandCode::kKillWork},
+    {"ZX_COMMAND_INTERRUPT_WORK", ZxCommandCode::kInterruptWork},
+    {"ZX_COMMAND_PREEMPT_WORK", ZxCommandCode::kPreemptWork},
+    {"ZX_COMMAND_BLOCK_WORK", ZxCommandCode::kBlockWork},
+    {"ZX_COMMAND_MODIFY_WORK", ZxCommandCode::kModifyWork},
+    {"ZX_COMMAND_UNBLOCK_WORK", ZxCommandCode::kUnblockWork},
+    {"ZX_COMMAND_SUSPEND_WORK", ZxCommandCode::kSuspendWork},
+    {"ZX_COMMAND_RESUME_WORK", ZxCommandCode::kResumeWork},
+    {"ZX_COMMAND_REQUEUE_WORK", ZxCommandCode::kRequeueWork},
+    {"ZX_COMMAND_COMPLETE_WORK", ZxCommandCode::kCompleteWork},
+    {"ZX_COMMAND_RETIRE_WORK", ZxCommandCode::kRetireWork},
 };
 
 }  // namespace
@@ -33,7 +52,30 @@ int commandCode(const ZxString& name) {
 }
 
 bool isAcceptedCommand(int code) {
-  return code == 201 || (code >= 207 && code <= 211) || (code >= 215 && code <= 217) ||
-         (code >= 219 && code <= 221) || (code >= 223 && code <= 227) || code == 231 || code == 290 ||
-         code == 291 || (code >= 604 && code <= 615) || code == 802;
+  switch (code) {
+    case ZxCommandCode::kRemoveJob:
+    case ZxCommandCode::kKillJob:
+    case ZxCommandCode::kInterruptJob:
+    case ZxCommandCode::kPreemptJob:
+    case ZxCommandCode::kBlockJob:
+    case ZxCommandCode::kModifyJob:
+    case ZxCommandCode::kUnblockJob:
+    case ZxCommandCode::kSuspendJob:
+    case ZxCommandCode::kResumeJob:
+    case ZxCommandCode::kRequeueJob:
+    case ZxCommandCode::kRetryJob:
+    case ZxCommandCode::kResubmitJob:
+    case ZxCommandCode::kBumpJob:
+    case ZxCommandCode::kMigrateJob:
+    case ZxCommandCode::kShoveJob:
+    case ZxCommandCode::kFailJob:
+    case ZxCommandCode::kRetireJob:
+    case ZxCommandCode::kResetJob:
+    case ZxCommandCode::kBumpUp:
+    case ZxCommandCode::kBumpDown:
+    case ZxCommandCode::kCallback:
+      return true;
+    default:
+      return isWorkCommand(code);
+  }
 }

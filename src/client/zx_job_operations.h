@@ -1,11 +1,12 @@
-// One operation per job, work and callback command: each sets the
+// One operation per job, work and callback command (the comment after
+// each names its ZxCommandCode, message/zx_protocol.h): each sets the
 // command's action code, runs it (client/zx_run_command.h) into a fresh
 // result, moves the ids the result lists into the caller's list, in the
 // result's order, and answers runCommand()'s answer.
 //
 //   job commands    -> the result's job_id_list      (ZxJobIdList)
 //   work commands   -> the result's work_id_list     (ZxWorkIdList)
-//   callback (802)  -> the result's callback_id_list (ZxCallbackIdList)
+//   callback        -> the result's callback_id_list (ZxCallbackIdList)
 //
 // The command stays the caller's; the target list takes ownership of the
 // ids appended to it.
@@ -21,31 +22,31 @@ bool runJobCommand(int code, ZxCommand& command, ZxJobIdList& jobIds);
 bool runWorkCommand(int code, ZxCommand& command, ZxWorkIdList& workIds);
 bool runCallbackCommand(int code, ZxCommand& command, ZxCallbackIdList& callbackIds);
 
-bool removeJobs(ZxCommand& command, ZxJobIdList& jobIds);     // 201
-bool killJobs(ZxCommand& command, ZxJobIdList& jobIds);       // 207
-bool interruptJobs(ZxCommand& command, ZxJobIdList& jobIds);  // 208
-bool preemptJobs(ZxCommand& command, ZxJobIdList& jobIds);    // 209
-bool blockJobs(ZxCommand& command, ZxJobIdList& jobIds);      // 210
-bool unblockJobs(ZxCommand& command, ZxJobIdList& jobIds);    // 215
-bool suspendJobs(ZxCommand& command, ZxJobIdList& jobIds);    // 216
-bool resumeJobs(ZxCommand& command, ZxJobIdList& jobIds);     // 217
-bool requeueJobs(ZxCommand& command, ZxJobIdList& jobIds);    // 219
-bool retryJobs(ZxCommand& command, ZxJobIdList& jobIds);      // 220
-bool migrateJobs(ZxCommand& command, ZxJobIdList& jobIds);    // 224
-bool shoveJobs(ZxCommand& command, ZxJobIdList& jobIds);      // 225
-bool retireJobs(ZxCommand& command, ZxJobIdList& jobIds);     // 227
-bool resetJobs(ZxCommand& command, ZxJobIdList& jobIds);      // 231
+bool removeJobs(ZxCommand& command, ZxJobIdList& jobIds);     // kRemoveJob
+bool killJobs(ZxCommand& command, ZxJobIdList& jobIds);       // kKillJob
+bool interruptJobs(ZxCommand& command, ZxJobIdList& jobIds);  // kInterruptJob
+bool preemptJobs(ZxCommand& command, ZxJobIdList& jobIds);    // kPreemptJob
+bool blockJobs(ZxCommand& command, ZxJobIdList& jobIds);      // kBlockJob
+bool unblockJobs(ZxCommand& command, ZxJobIdList& jobIds);    // kUnblockJob
+bool suspendJobs(ZxCommand& command, ZxJobIdList& jobIds);    // kSuspendJob
+bool resumeJobs(ZxCommand& command, ZxJobIdList& jobIds);     // kResumeJob
+bool requeueJobs(ZxCommand& command, ZxJobIdList& jobIds);    // kRequeueJob
+bool retryJobs(ZxCommand& command, ZxJobIdList& jobIds);      // kRetryJob
+bool migrateJobs(ZxCommand& command, ZxJobIdList& jobIds);    // kMigrateJob
+bool shoveJobs(ZxCommand& command, ZxJobIdList& jobIds);      // kShoveJob
+bool retireJobs(ZxCommand& command, ZxJobIdList& jobIds);     // kRetireJob
+bool resetJobs(ZxCommand& command, ZxJobIdList& jobIds);      // kResetJob
 
-bool retryWork(ZxCommand& command, ZxWorkIdList& workIds);      // 604
-bool killWork(ZxCommand& command, ZxWorkIdList& workIds);       // 605
-bool interruptWork(ZxCommand& command, ZxWorkIdList& workIds);  // 606
-bool preemptWork(ZxCommand& command, ZxWorkIdList& workIds);    // 607
-bool blockWork(ZxCommand& command, ZxWorkIdList& workIds);      // 608
-bool unblockWork(ZxCommand& command, ZxWorkIdList& workIds);    // 610
-bool suspendWork(ZxCommand& command, ZxWorkIdList& workIds);    // 611
-bool resumeWork(ZxCommand& command, ZxWorkIdList& workIds);     // 612
-bool requeueWork(ZxCommand& command, ZxWorkIdList& workIds);    // 613
-bool completeWork(ZxCommand& command, ZxWorkIdList& workIds);   // 614
-bool retireWork(ZxCommand& command, ZxWorkIdList& workIds);     // 615
+bool retryWork(ZxCommand& command, ZxWorkIdList& workIds);      // kRetryWork
+bool killWork(ZxCommand& command, ZxWorkIdList& workIds);       // kKillWork
+bool interruptWork(ZxCommand& command, ZxWorkIdList& workIds);  // kInterruptWork
+bool preemptWork(ZxCommand& command, ZxWorkIdList& workIds);    // kPreemptWork
+bool blockWork(ZxCommand& command, ZxWorkIdList& workIds);      // kBlockWork
+bool unblockWork(ZxCommand& command, ZxWorkIdList& workIds);    // kUnblockWork
+bool suspendWork(ZxCommand& command, ZxWorkIdList& workIds);    // kSuspendWork
+bool resumeWork(ZxCommand& command, ZxWorkIdList& workIds);     // kResumeWork
+bool requeueWork(ZxCommand& command, ZxWorkIdList& workIds);    // kRequeueWork
+bool completeWork(ZxCommand& command, ZxWorkIdList& workIds);   // kCompleteWork
+bool retireWork(ZxCommand& command, ZxWorkIdList& workIds);     // kRetireWork
 
-bool callbackCommand(ZxCommand& command, ZxCallbackIdList& callbackIds);  // 802
+bool callbackCommand(ZxCommand& command, ZxCallbackIdList& callbackIds);  // kCallback

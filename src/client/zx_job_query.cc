@@ -6,32 +6,27 @@
 #include "client/zx_move_items.h"
 #include "client/zx_operation_guard.h"
 #include "client/zx_reply_checks.h"
+#include "message/zx_protocol.h"
 #include "net/zx_client.h"
 #include "net/zx_request.h"
-
-namespace {
-constexpr int kQueryRequest = 100;
-constexpr int kRefusal = 4;
-constexpr int kJobListClass = 5;
-}  // namespace
 
 bool queryJobs(ZxQuery& query, ZxJobList& jobs) {
   return guardedOperation([&] {
     ZxClient client;
     applyOverrides(client);
-    ZxRequest request(kQueryRequest, &query);
+    ZxRequest request(ZxRequestTag::kQuery, &query);
     ZxMessage reply;
     if (!client.callSupervisor(request.message(), reply)) {
       zxreply::writeError("ERROR: unable to contact supervisor.");
       zxreply::setLastErrorFromClient(client);
       return false;
     }
-    if (reply.tag() == kRefusal) {
+    if (reply.tag() == ZxReplyTag::kRefused) {
       fillLastErrorFromReply(reply);
       return false;
     }
     zxreply::Check check = zxreply::Check::kOk;
-    ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, kJobListClass, &check);
+    ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, &check);
     if (!answer) {
       zxreply::reportFailedCheck(check, reply, "list");
       return false;

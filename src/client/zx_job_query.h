@@ -1,7 +1,7 @@
-// Job queries: queryJobs() asks the supervisor (request 100) for the jobs
-// that match a query record and hands them back. The filters of a query
-// are built with makeFilter() (model/zx_filter.h), which this header
-// offers too.
+// Job queries: queryJobs() asks the supervisor (ZxRequestTag::kQuery) for
+// the jobs that match a query record and hands them back. The filters of
+// a query are built with makeFilter() (model/zx_filter.h), which this
+// header offers too.
 //
 // Every failure leaves its reason in the last error (client/zx_last_error.h)
 // and all but a refusal write one line to standard error:

@@ -19,11 +19,11 @@ enum class Check { kOk, kBlank, kMismatch };
 // declared content_type or is not of class `expected`.
 Check checkContent(const ZxMessage& reply, int expected);
 
-// The content as a T when checkContent() passes and it is one; null
-// otherwise, with the failed check in *check.
+// The content as a T when checkContent() passes for T's class number and
+// it is one; null otherwise, with the failed check in *check.
 template <class T>
-T* contentAs(const ZxMessage& reply, int expected, Check* check) {
-  *check = checkContent(reply, expected);
+T* contentAs(const ZxMessage& reply, Check* check) {
+  *check = checkContent(reply, T::kClassNumber);
   if (*check != Check::kOk) return nullptr;
   T* typed = dynamic_cast<T*>(reply.content());
   if (!typed) *check = Check::kMismatch;

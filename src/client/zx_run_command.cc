@@ -19,15 +19,12 @@ namespace {
 
 // The last protocol version whose supervisors answer with bare lists.
 constexpr int kLastBareListVersion = 529;
-constexpr int kResultClass = 188;
-constexpr int kJobIdListClass = 18;
-constexpr int kWorkIdListClass = 60;
 
-// An old supervisor's bare list of class `Class`, moved into `target`.
+// An old supervisor's bare list, moved into `target`.
 template <class List, class Item>
-bool takeBareList(const ZxMessage& reply, int listClass, List& target) {
+bool takeBareList(const ZxMessage& reply, List& target) {
   zxreply::Check check = zxreply::Check::kOk;
-  List* list = zxreply::contentAs<List>(reply, listClass, &check);
+  List* list = zxreply::contentAs<List>(reply, &check);
   if (!list) {
     zxreply::reportFailedCheck(check, reply, "report");
     return false;
@@ -47,7 +44,7 @@ bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result) {
     zxreply::setLastErrorFromClient(client);
     return false;
   }
-  if (reply.tag() == 3 || reply.tag() == 4) {
+  if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
     // A refusal says why in its content; one without content is an answer
     // without content like any other, with its line.
     if (reply.content())
@@ -58,7 +55,7 @@ bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result) {
   }
   if (reply.version() > kLastBareListVersion) {
     zxreply::Check check = zxreply::Check::kOk;
-    ZxResult* answer = zxreply::contentAs<ZxResult>(reply, kResultClass, &check);
+    ZxResult* answer = zxreply::contentAs<ZxResult>(reply, &check);
     if (!answer) {
       zxreply::reportFailedCheck(check, reply, "report");
       return false;
@@ -66,10 +63,10 @@ bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result) {
     result = *answer;
     return true;
   }
-  if (reply.contentType() == kJobIdListClass)
-    return takeBareList<ZxJobIdList, ZxJobId>(reply, kJobIdListClass, result.jobIdList());
-  if (reply.contentType() == kWorkIdListClass)
-    return takeBareList<ZxWorkIdList, ZxWorkId>(reply, kWorkIdListClass, result.workIdList());
+  if (reply.contentType() == ZxJobIdList::kClassNumber)
+    return takeBareList<ZxJobIdList, ZxJobId>(reply, result.jobIdList());
+  if (reply.contentType() == ZxWorkIdList::kClassNumber)
+    return takeBareList<ZxWorkIdList, ZxWorkId>(reply, result.workIdList());
   return true;  // an old answer of any other kind carries nothing to read
 }
 

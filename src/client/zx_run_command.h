@@ -4,12 +4,12 @@
 //
 //   - A code outside the accepted set (client/zx_command_code.h) writes the
 //     stamped log line "ERROR: unknown command: <code>" and sends nothing.
-//   - The bump codes 290 and 291 travel as a bump command (tag 223) with
-//     direction 1 or 2.
+//   - The bump codes kBumpUp and kBumpDown travel as a bump command (tag
+//     kBumpJob) with direction 1 or 2.
 //   - A supervisor of protocol version 530 or later answers with a result
 //     record, which is copied into `result`; an older one (529 or below)
-//     answers with a bare list of job ids (content type 18) or work ids
-//     (60), moved into the result's lists; other old answers are ignored.
+//     answers with a bare list of job ids (a ZxJobIdList) or work ids (a
+//     ZxWorkIdList), moved into the result's lists; other old answers are ignored.
 //   - A refusal (reply tag 3 or 4) is a failure, never reported as a
 //     success with nothing done. Its reason (the supervisor's error record)
 //     goes into the last error; a refusal without content is an answer

@@ -8,13 +8,9 @@
 #include "client/zx_operation_guard.h"
 #include "client/zx_reply_checks.h"
 #include "config/zx_env_snapshot.h"
+#include "message/zx_protocol.h"
 #include "net/zx_client.h"
 #include "net/zx_request.h"
-
-namespace {
-constexpr int kSubmitRequest = 200;
-constexpr int kJobListClass = 5;
-}  // namespace
 
 bool submit(ZxJobList& jobs, ZxJobList& accepted) {
   return guardedOperation([&] {
@@ -33,18 +29,18 @@ bool submit(ZxJobList& jobs, ZxJobList& accepted) {
       completeJob(*job, templatePath, &types);
     }
 
-    ZxRequest request(kSubmitRequest, &jobs);
+    ZxRequest request(ZxRequestTag::kSubmit, &jobs);
     ZxMessage reply;
     if (!client.callSupervisor(request.message(), reply)) {
       zxreply::setLastErrorFromClient(client);
       return false;
     }
-    if (reply.tag() == 3 || reply.tag() == 4) {
+    if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
       fillLastErrorFromReply(reply);
       return false;
     }
     zxreply::Check check = zxreply::Check::kOk;
-    ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, kJobListClass, &check);
+    ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, &check);
     if (!answer) {
       zxreply::setLastError(check, reply, "list");
       return false;

@@ -1,6 +1,6 @@
 // Submitting jobs: submit() completes every job of a list from the client's
 // surroundings (client/zx_job_completion.h), sends the list to the
-// supervisor (request 200) and hands back the jobs it accepted, with the
+// supervisor (ZxRequestTag::kSubmit) and hands back the jobs it accepted, with the
 // ids it gave them.
 //
 // Inside a running job (ZXJOBID, ZXPGRPID set) every submitted job names
@@ -9,10 +9,12 @@
 //
 // Every failure puts its reason into the last error (client/zx_last_error.h):
 // the transport's error when no supervisor answered, the supervisor's own
-// error for a refusal (reply tag 3 or 4; 2051 when it sent none), 2052 for
-// an answer without content and 2053 (value ID: the declared content type,
-// value ERROR: "ERROR: list object returned invalid. - <ID>") for an answer
-// that is not a job list. Nothing is written to standard error.
+// error for a refusal (ZxReplyTag::kSubmitRefused or kRefused; 2051 when
+// it sent none), 2052 for an answer without content and 2053 (value ID: the
+// declared content type, value ERROR: "ERROR: list object returned invalid.
+// - <ID>") for an answer that is not a job list. submit() itself writes
+// nothing to standard error; the route it sends through warns there when
+// neither a supervisor nor a queue domain is configured (net/zx_client.h).
 #pragma once
 
 #include "model/zx_job.h"

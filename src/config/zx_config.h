@@ -29,7 +29,9 @@ class ZxConfig : public ZxBase {
   ZxConfig& operator=(const ZxConfig&) = default;
   ~ZxConfig() override;
 
-  int typeId() const override { return 75; }
+  static constexpr int kClassNumber = 75;
+
+  int typeId() const override { return kClassNumber; }
 
   // Supervisor entries: host name, port 0 (use the route's port), id -1.
   const ZxHostNameList& supervisors() const { return supervisors_; }

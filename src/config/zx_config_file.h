@@ -41,7 +41,9 @@ class ZxConfigFile : public ZxPack {
   ZxConfigFile& operator=(const ZxConfigFile& other);
   ~ZxConfigFile() override = default;
 
-  int typeId() const override { return 50; }
+  static constexpr int kClassNumber = 50;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "config"; }
   void encodeFields(ZxWriter& out) const override;
   void decodeField(ZxReader& in) override;
@@ -112,6 +114,7 @@ class ZxConfigFile : public ZxPack {
 // hash owns its sections).
 class ZxConfigHash : public ZxHash<ZxConfigFile> {
  public:
-  int typeId() const override { return 51; }
+  static constexpr int kClassNumber = 51;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "config_list"; }
 };

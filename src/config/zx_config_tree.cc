@@ -654,11 +654,12 @@ ZxConfigFile* ZxConfigTree::obtain(const ZxString& name) {
   if (sections_.count() >= kMaxSections) return nullptr;
   ZxConfigFile* section = zxNew<ZxConfigFile>();
   ZxString* key = zxNew<ZxString>(name);
-  if (!section || !key || !sections_.insert(key, section)) {
+  if (!section || !key) {
     delete section;
     delete key;
     return nullptr;
   }
+  if (!sections_.insert(key, section)) return nullptr;  // destroyed both
   // The hash keeps the section's contents in an entry of its own.
   section = sections_.find(name);
   if (!section) return nullptr;

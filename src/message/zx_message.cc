@@ -44,6 +44,7 @@ ZxMessage& ZxMessage::operator=(const ZxMessage& other) {
 ZxMessage::~ZxMessage() { releaseContent(); }
 
 void ZxMessage::setContent(ZxPack* object) {
+  if (object != content_) releaseContent();
   content_ = object;
   if (object) contentType_ = object->typeId();
 }

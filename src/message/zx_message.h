@@ -15,11 +15,11 @@
 // The sender address is not encoded: the transport stores there the
 // address a received message came from. Copying does not copy it.
 //
-// Ownership: the message owns its content. Destruction, decoding a new
-// content and copying another message in release the current content.
-// setContent() stores the pointer without releasing the previous one, so a
-// caller can lend an object of its own and take it back with
-// setContent(nullptr) (or takeContent()) before the message goes away.
+// Ownership: the message owns its content, by the rule of
+// src/model/README.md: setContent() takes the object from that call on.
+// Destruction, decoding a new content, setting another and copying another
+// message in release the current content. A caller that lends a record of
+// its own for one exchange uses ZxRequest (net/zx_request.h).
 //
 // Copying: every field except the content is copied; the copy's content is
 // a fresh, empty object of the source's content_type (not a copy of the
@@ -79,10 +79,9 @@ class ZxMessage : public ZxPack {
   // The content, or null; the message keeps ownership. Check its typeId()
   // against contentType() before casting.
   ZxPack* content() const { return content_; }
-  // Stores `object` as the content WITHOUT releasing the current one; a
-  // non-null object also sets content_type to its class number (null
-  // leaves content_type as it was). The message then owns `object` unless
-  // the caller takes it back.
+  // Releases the current content and owns `object` (null: none) from this
+  // call on; a non-null object also sets content_type to its class number
+  // (null leaves content_type as it was).
   void setContent(ZxPack* object);
   // Hands the content to the caller (who then owns it) and leaves null.
   ZxPack* takeContent();

@@ -17,7 +17,9 @@ class ZxBumpCommand : public ZxCommand {
   ZxBumpCommand& operator=(const ZxBumpCommand&) = default;
   ~ZxBumpCommand() override = default;
 
-  int typeId() const override { return 69; }
+  static constexpr int kClassNumber = 69;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "bump_command"; }
 
   int diff() const { return diff_; }

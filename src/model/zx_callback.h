@@ -20,7 +20,9 @@ class ZxCallback : public ZxRecord<ZxCallback> {
   ZxCallback& operator=(const ZxCallback&) = default;
   ~ZxCallback() override = default;
 
-  int typeId() const override { return 46; }
+  static constexpr int kClassNumber = 46;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "callback"; }
 
   // Appends to `list` one event per distinct valid trigger text of the
@@ -84,6 +86,7 @@ class ZxCallback : public ZxRecord<ZxCallback> {
 
 class ZxCallbackList : public ZxList<ZxCallback> {
  public:
-  int typeId() const override { return 47; }
+  static constexpr int kClassNumber = 47;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "callback_list"; }
 };

@@ -20,7 +20,9 @@ class ZxCallbackId : public ZxPack {
   ZxCallbackId& operator=(const ZxCallbackId&) = default;
   ~ZxCallbackId() override = default;
 
-  int typeId() const override { return 197; }
+  static constexpr int kClassNumber = 197;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "callback_id"; }
 
   int id() const { return id_; }
@@ -52,6 +54,7 @@ class ZxCallbackId : public ZxPack {
 
 class ZxCallbackIdList : public ZxList<ZxCallbackId> {
  public:
-  int typeId() const override { return 198; }
+  static constexpr int kClassNumber = 198;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "callback_id_list"; }
 };

@@ -24,7 +24,9 @@ class ZxCommand : public ZxPack {
   ZxCommand& operator=(const ZxCommand&) = default;
   ~ZxCommand() override = default;
 
-  int typeId() const override { return 30; }
+  static constexpr int kClassNumber = 30;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "command"; }
 
   ZxFilterList& filterList() { return filterList_; }

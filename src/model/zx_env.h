@@ -21,7 +21,9 @@ class ZxEnv : public ZxRecord<ZxEnv> {
   ZxEnv& operator=(const ZxEnv&) = default;
   ~ZxEnv() override = default;
 
-  int typeId() const override { return 49; }
+  static constexpr int kClassNumber = 49;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "env"; }
 
   const ZxStringList& keys() const { return keys_; }

@@ -30,7 +30,9 @@ class ZxEvent : public ZxRecord<ZxEvent> {
   ZxEvent& operator=(const ZxEvent&) = default;
   ~ZxEvent() override = default;
 
-  int typeId() const override { return 16; }
+  static constexpr int kClassNumber = 16;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "event"; }
 
   // Reads a trigger text: the name, the category, then the parts the
@@ -103,6 +105,7 @@ class ZxEvent : public ZxRecord<ZxEvent> {
 
 class ZxEventList : public ZxList<ZxEvent> {
  public:
-  int typeId() const override { return 17; }
+  static constexpr int kClassNumber = 17;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "event_list"; }
 };

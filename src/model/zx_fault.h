@@ -23,7 +23,9 @@ class ZxFault : public ZxPack {
   ZxFault& operator=(const ZxFault&) = default;
   ~ZxFault() override = default;
 
-  int typeId() const override { return 187; }
+  static constexpr int kClassNumber = 187;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "fault"; }
 
   ZxErr& error() { return error_; }
@@ -52,6 +54,7 @@ class ZxFault : public ZxPack {
 
 class ZxFaultList : public ZxList<ZxFault> {
  public:
-  int typeId() const override { return 186; }
+  static constexpr int kClassNumber = 186;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "fault_list"; }
 };

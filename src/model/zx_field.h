@@ -27,7 +27,9 @@ class ZxField : public ZxPack {
   ZxField& operator=(const ZxField&) = default;
   ~ZxField() override = default;
 
-  int typeId() const override { return 22; }
+  static constexpr int kClassNumber = 22;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "field"; }
 
   // A leading operator character becomes the sign and the rest the name;
@@ -51,6 +53,7 @@ class ZxField : public ZxPack {
 
 class ZxFieldList : public ZxList<ZxField> {
  public:
-  int typeId() const override { return 23; }
+  static constexpr int kClassNumber = 23;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "field_list"; }
 };

@@ -28,7 +28,9 @@ class ZxFilter : public ZxPack {
   ZxFilter& operator=(const ZxFilter&) = default;
   ~ZxFilter() override = default;
 
-  int typeId() const override { return 20; }
+  static constexpr int kClassNumber = 20;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "filter"; }
 
   const ZxString& name() const { return name_; }
@@ -55,7 +57,8 @@ class ZxFilter : public ZxPack {
 
 class ZxFilterList : public ZxList<ZxFilter> {
  public:
-  int typeId() const override { return 21; }
+  static constexpr int kClassNumber = 21;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "filter_list"; }
 };
 

@@ -1,14 +1,13 @@
 // ZxHash<V>: packable map from ZxString keys to owned values, kept in an
 // open-addressing table.
 //
-// Ownership: the hash owns every entry. insert() takes the key and value the
-// caller made on the heap: on success their contents move into the hash's
-// own entry and the two objects are destroyed (the caller must not use
-// them again; find() gives the stored value); on failure they stay the
-// caller's. find() lends a value, take() hands it back to the caller as a
-// new object. A pointer from find() or keys() stays valid until its entry
-// is replaced, taken or cleared, or the hash destroyed: entries never move.
-// Copies are deep.
+// Ownership: the hash owns every entry, and insert() follows the rule of
+// src/model/README.md: the key and value the caller made on the heap are
+// the hash's from the call on, stored or not. Their contents move into the
+// hash's own entry and the two objects are destroyed (the caller must not
+// use them again; find() gives the stored value). find() lends a value,
+// take() hands it back to the caller as a new object. A pointer from find() or keys() stays valid until its
+// entry is replaced, taken or cleared, or the hash destroyed: entries never move. Copies are deep.
 //
 // Slots: a key with hash h is looked for at (h + d_i) mod size, with d_0 = 0
 // and d_i = 2 << (i mod 32), for i below size / 2. The offsets repeat after
@@ -38,7 +37,8 @@
 // An instance supplies its class number and type name:
 //   class ZxStringHash : public ZxHash<ZxString> {
 //    public:
-//     int typeId() const override { return 56; }
+//     static constexpr int kClassNumber = 56;
+//     int typeId() const override { return kClassNumber; }
 //     const char* typeName() const override { return "string_hash"; }
 //   };
 // V is int, ZxString, or a packable record with default and copy
@@ -107,33 +107,38 @@ class ZxHash : public ZxPack {
     return h;
   }
 
-  // Takes the contents of key and value (see the ownership note above);
-  // replaces the value of an equal key. A null value stores a key without
-  // a value. False (nothing taken) for a null key, a table that could not
-  // be allocated, or no memory for the entry.
+  // Takes key and value (see the ownership note above) and stores their
+  // contents; replaces the value of an equal key. A null value stores a key
+  // without a value. False for a null key, a table that could not be
+  // allocated, or no memory for the entry: key and value are destroyed all
+  // the same.
   bool insert(ZxString* key, V* value) {
-    if (!key || size_ == 0) return false;
-    if (overflowCount_ > 0) {
-      int e = findOverflow(*key);
-      if (e >= 0) {
-        replace(e, key, value);
-        return true;
+    if (key && size_ > 0) {
+      if (overflowCount_ > 0) {
+        const int e = findOverflow(*key);
+        if (e >= 0) {
+          replace(e, key, value);
+          return true;
+        }
+      }
+      const uint32_t h = hashOf(*key);
+      int placed = place(key, value, h);
+      for (int g = 0; placed == kNoRoom && g < kMaxGrowthsPerInsert && mayGrow() && grow(); ++g)
+        placed = place(key, value, h);
+      if (placed == kPlaced) return true;
+      if (placed == kNoRoom) {
+        // newEntry() consumes key and value when it succeeds.
+        const int e = newEntry(key, value, h);
+        if (e >= 0) {
+          if (addOverflow(e)) return true;
+          dropEntry(e);
+          return false;
+        }
       }
     }
-    uint32_t h = hashOf(*key);
-    int placed = place(key, value, h);
-    if (placed != kNoRoom) return placed == kPlaced;
-    for (int g = 0; g < kMaxGrowthsPerInsert && mayGrow() && grow(); ++g) {
-      placed = place(key, value, h);
-      if (placed != kNoRoom) return placed == kPlaced;
-    }
-    int e = newEntry(key, value, h);
-    if (e < 0) return false;
-    if (!addOverflow(e)) {
-      dropEntry(e);
-      return false;
-    }
-    return true;
+    delete key;
+    delete value;
+    return false;
   }
 
   // The value under `key`, or null; the hash keeps ownership.
@@ -269,10 +274,7 @@ class ZxHash : public ZxPack {
       }
       in.getValue(30, *value);
       if (!in.fieldTaken()) in.skipField();
-      if (!insert(key, value)) {
-        delete key;
-        delete value;
-      }
+      insert(key, value);
     }
     in.setFieldTaken();
   }
@@ -306,10 +308,7 @@ class ZxHash : public ZxPack {
       }
       in.getTextString(keyName, *key);
       in.getTextValue(valueName, *value);
-      if (!insert(key, value)) {
-        delete key;
-        delete value;
-      }
+      insert(key, value);
     }
   }
 

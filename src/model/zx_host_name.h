@@ -17,7 +17,9 @@ class ZxHostName : public ZxRecord<ZxHostName> {
   ZxHostName& operator=(const ZxHostName&) = default;
   ~ZxHostName() override = default;
 
-  int typeId() const override { return 63; }
+  static constexpr int kClassNumber = 63;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "host_name"; }
 
   const ZxString& host() const { return host_; }
@@ -41,6 +43,7 @@ class ZxHostName : public ZxRecord<ZxHostName> {
 
 class ZxHostNameList : public ZxList<ZxHostName> {
  public:
-  int typeId() const override { return 64; }
+  static constexpr int kClassNumber = 64;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "host_name_list"; }
 };

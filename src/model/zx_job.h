@@ -34,7 +34,8 @@ class ZxJob;
 
 class ZxJobList : public ZxList<ZxJob> {
  public:
-  int typeId() const override { return 5; }
+  static constexpr int kClassNumber = 5;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "job_list"; }
 };
 
@@ -45,7 +46,9 @@ class ZxJob : public ZxRecord<ZxJob> {
   ZxJob& operator=(const ZxJob&) = default;
   ~ZxJob() override = default;
 
-  int typeId() const override { return 1; }
+  static constexpr int kClassNumber = 1;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "job"; }
 
   // One getter per field (nested records and lists by reference, to fill

@@ -37,7 +37,9 @@ class ZxJobId : public ZxPack {
   bool operator==(const ZxJobId& o) const { return id_ == o.id_ && subId_ == o.subId_; }
   bool operator!=(const ZxJobId& o) const { return !(*this == o); }
 
-  int typeId() const override { return 19; }
+  static constexpr int kClassNumber = 19;
+
+  int typeId() const override { return kClassNumber; }
   void encodeFields(ZxWriter& out) const override;
   void decodeField(ZxReader& in) override;
   const char* typeName() const override { return "job_id"; }

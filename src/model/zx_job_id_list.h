@@ -7,6 +7,7 @@
 
 class ZxJobIdList : public ZxList<ZxJobId> {
  public:
-  int typeId() const override { return 18; }
+  static constexpr int kClassNumber = 18;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "job_id_list"; }
 };

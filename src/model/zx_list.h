@@ -1,13 +1,14 @@
 // ZxList<T>: the packable owning list. Items are owned by the list (see
-// ZxBaseList); copying copies every item. Items made by the binary decoder
-// and by copying come from the list's item blocks (one allocation for a
-// run of items); items made by the text decoder and appended ones are
-// separate heap objects.
+// ZxBaseList and src/model/README.md); copying copies every item. Items
+// made by the binary decoder and by copying come from the list's item
+// blocks (one allocation for a run of items); items made by the text
+// decoder and appended ones are separate heap objects.
 //
 // An instance supplies only its class number and type name:
 //   class ZxJobIdList : public ZxList<ZxJobId> {
 //    public:
-//     int typeId() const override { return 18; }
+//     static constexpr int kClassNumber = 18;
+//     int typeId() const override { return kClassNumber; }
 //     const char* typeName() const override { return "job_id_list"; }
 //   };
 // T is ZxString (items are string fields) or a packable record with a

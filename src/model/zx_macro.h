@@ -27,7 +27,9 @@ class ZxMacro : public ZxPack {
   ZxMacro& operator=(const ZxMacro&) = default;
   ~ZxMacro() override = default;
 
-  int typeId() const override { return 98; }
+  static constexpr int kClassNumber = 98;
+
+  int typeId() const override { return kClassNumber; }
   void encodeFields(ZxWriter& out) const override { out.putObject(1, values_); }
   void decodeField(ZxReader& in) override { in.getObject(1, values_); }
   const char* typeName() const override { return "macro"; }

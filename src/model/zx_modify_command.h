@@ -17,7 +17,9 @@ class ZxModifyCommand : public ZxCommand {
   ZxModifyCommand& operator=(const ZxModifyCommand&) = default;
   ~ZxModifyCommand() override = default;
 
-  int typeId() const override { return 48; }
+  static constexpr int kClassNumber = 48;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "modify_command"; }
 
   ZxJob& job() { return job_; }

@@ -17,7 +17,9 @@ class ZxPathMap : public ZxRecord<ZxPathMap> {
   ZxPathMap& operator=(const ZxPathMap&) = default;
   ~ZxPathMap() override = default;
 
-  int typeId() const override { return 154; }
+  static constexpr int kClassNumber = 154;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "pathmap"; }
 
   const ZxStringHash& logicalMap() const { return logicalMap_; }

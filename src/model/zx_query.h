@@ -19,7 +19,9 @@ class ZxQuery : public ZxPack {
   ZxQuery& operator=(const ZxQuery&) = default;
   ~ZxQuery() override = default;
 
-  int typeId() const override { return 24; }
+  static constexpr int kClassNumber = 24;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "query"; }
 
   ZxFieldList& fieldList() { return fieldList_; }

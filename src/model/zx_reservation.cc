@@ -151,10 +151,7 @@ void ZxReservationHash::fromReservationText(const ZxString& text) {
   for (int i = 0; i < items.count(); ++i) {
     ZxReservation* r = zxNew<ZxReservation>(*items.get(i));
     ZxString* k = r ? zxNew<ZxString>(r->key()) : nullptr;
-    if (!k || !insert(k, r)) {
-      delete k;
-      delete r;
-    }
+    insert(k, r);  // owns both from here, stored or not
   }
 }
 

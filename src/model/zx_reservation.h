@@ -40,7 +40,9 @@ class ZxReservation : public ZxRecord<ZxReservation> {
   ZxReservation& operator=(const ZxReservation&) = default;
   ~ZxReservation() override = default;
 
-  int typeId() const override { return 27; }
+  static constexpr int kClassNumber = 27;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "reservation"; }
 
   const ZxString& name() const { return name_; }
@@ -87,7 +89,8 @@ class ZxReservation : public ZxRecord<ZxReservation> {
 
 class ZxReservationList : public ZxList<ZxReservation> {
  public:
-  int typeId() const override { return 28; }
+  static constexpr int kClassNumber = 28;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "reservation_list"; }
   // Clears the list, then appends one record per item of splitList(text).
   void fromReservationText(const ZxString& text);
@@ -97,7 +100,8 @@ class ZxReservationList : public ZxList<ZxReservation> {
 
 class ZxReservationHash : public ZxHash<ZxReservation> {
  public:
-  int typeId() const override { return 68; }
+  static constexpr int kClassNumber = 68;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "reservation_hash"; }
   // Clears the hash, then stores one record per item of splitList(text)
   // under its key(); a later item replaces an earlier one of the same key.

@@ -19,7 +19,9 @@ class ZxResource : public ZxRecord<ZxResource> {
   ZxResource& operator=(const ZxResource&) = default;
   ~ZxResource() override = default;
 
-  int typeId() const override { return 10; }
+  static constexpr int kClassNumber = 10;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "resource"; }
 
   const ZxString& name() const { return name_; }
@@ -50,12 +52,14 @@ class ZxResource : public ZxRecord<ZxResource> {
 
 class ZxResourceList : public ZxList<ZxResource> {
  public:
-  int typeId() const override { return 11; }
+  static constexpr int kClassNumber = 11;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "resource_list"; }
 };
 
 class ZxResourceHash : public ZxHash<ZxResource> {
  public:
-  int typeId() const override { return 67; }
+  static constexpr int kClassNumber = 67;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "resource_hash"; }
 };

@@ -20,7 +20,9 @@ class ZxResult : public ZxRecord<ZxResult> {
   ZxResult& operator=(const ZxResult&) = default;
   ~ZxResult() override = default;
 
-  int typeId() const override { return 188; }
+  static constexpr int kClassNumber = 188;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "result"; }
 
   ZxFaultList& faultList() { return faultList_; }

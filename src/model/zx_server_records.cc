@@ -86,6 +86,12 @@ ZxServerRecord* ZxServerRecord::create(int classNumber) {
   return c ? zxNew<ZxServerRecord>(c->number, c->name) : nullptr;
 }
 
+std::vector<int> ZxServerRecord::classNumbers() {
+  std::vector<int> numbers;
+  for (const ServerClass& c : kServerClasses) numbers.push_back(c.number);
+  return numbers;
+}
+
 const char* ZxServerRecord::nameOf(int classNumber) {
   const ServerClass* c = findClass(classNumber);
   return c ? c->name : "pack";

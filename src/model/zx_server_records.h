@@ -42,6 +42,8 @@ class ZxServerRecord : public ZxPack {
   // A new, empty record of that class (owned by the caller), or null when
   // the number is not one of them.
   static ZxServerRecord* create(int classNumber);
+  // Every class number isServerRecord() knows, in increasing order.
+  static std::vector<int> classNumbers();
   // The type name of a server record class; "pack" for any other number.
   static const char* nameOf(int classNumber);
 
@@ -61,7 +63,7 @@ class ZxServerRecord : public ZxPack {
   // Adds a field to be encoded (for building records in tests and tools).
   void addInt(int id, int32_t value);
   void addString(int id, const ZxString& value);
-  // Takes ownership of `object` (null does nothing).
+  // Takes ownership of `object` (src/model/README.md; null does nothing).
   void addObject(int id, ZxServerRecord* object);
 
  private:

@@ -33,7 +33,9 @@ class ZxStatusTally : public ZxRecord<ZxStatusTally> {
   ZxStatusTally& operator=(const ZxStatusTally&) = default;
   ~ZxStatusTally() override = default;
 
-  int typeId() const override { return 32; }
+  static constexpr int kClassNumber = 32;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "status_tally"; }
 
   void clear();

@@ -17,7 +17,8 @@ inline void copyFitted(const ZxString& from, ZxString* to) {
 
 class ZxStringHash : public ZxHash<ZxString> {
  public:
-  int typeId() const override { return 56; }
+  static constexpr int kClassNumber = 56;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "string_hash"; }
 
   using ZxHash<ZxString>::insert;
@@ -29,21 +30,19 @@ class ZxStringHash : public ZxHash<ZxString> {
     ZxString* v = zxNew<ZxString>();
     copyFitted(key, k);
     copyFitted(value, v);
-    if (k && v && (k->length() != key.length() || v->length() != value.length())) {
+    if (!k || !v || k->length() != key.length() || v->length() != value.length()) {
       delete k;  // a copy could not be made
       delete v;
       return false;
     }
-    if (k && v && insert(k, v)) return true;
-    delete k;
-    delete v;
-    return false;
+    return insert(k, v);
   }
 };
 
 class ZxIntHash : public ZxHash<int> {
  public:
-  int typeId() const override { return 176; }
+  static constexpr int kClassNumber = 176;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "int_hash"; }
 
   using ZxHash<int>::insert;
@@ -52,9 +51,11 @@ class ZxIntHash : public ZxHash<int> {
     ZxString* k = zxNew<ZxString>();
     copyFitted(key, k);
     int* v = zxNew<int>(value);
-    if (k && v && insert(k, v)) return true;
-    delete k;
-    delete v;
-    return false;
+    if (!k || !v || k->length() != key.length()) {
+      delete k;
+      delete v;
+      return false;
+    }
+    return insert(k, v);
   }
 };

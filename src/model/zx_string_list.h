@@ -16,7 +16,9 @@ class ZxStringList : public ZxList<ZxString> {
   ZxStringList& operator=(ZxStringList&& other) noexcept = default;
   ~ZxStringList() override = default;
 
-  int typeId() const override { return 55; }
+  static constexpr int kClassNumber = 55;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "string_list"; }
 
   // Convenience: appends a copy of `text`.

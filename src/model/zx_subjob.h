@@ -24,7 +24,9 @@ class ZxSubjob : public ZxRecord<ZxSubjob> {
   ZxSubjob& operator=(const ZxSubjob&) = default;
   ~ZxSubjob() override = default;
 
-  int typeId() const override { return 4; }
+  static constexpr int kClassNumber = 4;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "subjob"; }
 
   int id() const { return id_; }
@@ -124,6 +126,7 @@ class ZxSubjob : public ZxRecord<ZxSubjob> {
 
 class ZxSubjobList : public ZxList<ZxSubjob> {
  public:
-  int typeId() const override { return 6; }
+  static constexpr int kClassNumber = 6;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "subjob_list"; }
 };

@@ -24,7 +24,9 @@ class ZxVariable : public ZxRecord<ZxVariable> {
   ZxVariable& operator=(const ZxVariable&) = default;
   ~ZxVariable() override = default;
 
-  int typeId() const override { return 120; }
+  static constexpr int kClassNumber = 120;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "variable"; }
 
   // The number of the job the variable belongs to.
@@ -72,12 +74,14 @@ std::ostream& operator<<(std::ostream& os, const ZxVariable& variable);
 
 class ZxVariableList : public ZxList<ZxVariable> {
  public:
-  int typeId() const override { return 121; }
+  static constexpr int kClassNumber = 121;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "variable_list"; }
 };
 
 class ZxVariableHash : public ZxHash<ZxVariable> {
  public:
-  int typeId() const override { return 122; }
+  static constexpr int kClassNumber = 122;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "variable_hash"; }
 };

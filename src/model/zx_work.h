@@ -26,7 +26,9 @@ class ZxWork : public ZxRecord<ZxWork> {
   ZxWork& operator=(const ZxWork&) = default;
   ~ZxWork() override = default;
 
-  int typeId() const override { return 14; }
+  static constexpr int kClassNumber = 14;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work"; }
 
   const ZxString& name() const { return name_; }
@@ -146,12 +148,14 @@ class ZxWork : public ZxRecord<ZxWork> {
 
 class ZxWorkList : public ZxList<ZxWork> {
  public:
-  int typeId() const override { return 15; }
+  static constexpr int kClassNumber = 15;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work_list"; }
 };
 
 class ZxWorkHash : public ZxHash<ZxWork> {
  public:
-  int typeId() const override { return 70; }
+  static constexpr int kClassNumber = 70;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work_hash"; }
 };

@@ -23,7 +23,9 @@ class ZxWorkId : public ZxPack {
   ZxWorkId& operator=(const ZxWorkId&) = default;
   ~ZxWorkId() override = default;
 
-  int typeId() const override { return 59; }
+  static constexpr int kClassNumber = 59;
+
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work_id"; }
 
   // "12:frame7": the job number, then ":" and the name when there is one.
@@ -53,6 +55,7 @@ class ZxWorkId : public ZxPack {
 
 class ZxWorkIdList : public ZxList<ZxWorkId> {
  public:
-  int typeId() const override { return 60; }
+  static constexpr int kClassNumber = 60;
+  int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work_id_list"; }
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "message/zx_protocol.h"
 #include "model/zx_mac_address.h"
 #include "net/zx_connection.h"
 #include "net/zx_discovery.h"
@@ -166,11 +167,11 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   payload.reset();
   connection.close();
 
-  if (reply.tag() == kTagNoResult) {
+  if (reply.tag() == ZxReplyTag::kNoResult) {
     zxos::pauseSeconds(zxclient::pauseAfterRefusal(10));
     return false;
   }
-  if (reply.tag() == kTagRejected) {
+  if (reply.tag() == ZxReplyTag::kRejected) {
     ZxString line("ERROR: max connections reached for ");
     line.append(host).append(" - connection rejected.\n");
     zxclient::logLine(line);
@@ -185,13 +186,20 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
 
 // ---- the route ---------------------------------------------------------------------
 
+ZxClient::Reached ZxClient::askSupervisor(const ZxString& host, int port, int redirectPort,
+                                          ZxMessage& request, ZxMessage& reply) {
+  if (!exchange(host, port, request, reply)) return Reached::kUnreached;
+  if (reply.tag() != ZxReplyTag::kRedirect) return Reached::kAnswered;
+  return followRedirect(redirectPort, request, reply) ? Reached::kAnswered : Reached::kFailed;
+}
+
 bool ZxClient::followRedirect(int port, ZxMessage& request, ZxMessage& reply) {
   ZxPack* content = reply.content();
   if (!content || content->typeId() != reply.contentType()) return false;
   const ZxString host = redirectHost(*content);
   const ZxString from = lastHost_;
   if (!exchange(host, port, request, reply)) return false;
-  if (reply.tag() != kTagRedirect) return true;
+  if (reply.tag() != ZxReplyTag::kRedirect) return true;
   // One redirect is followed; a second one would allow a loop.
   ZxString line("ERROR: redirect from ");
   line.append(host).append(" not followed - ").append(from).append(" redirected already.\n");
@@ -222,19 +230,13 @@ bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
       // Copied: a redirect or discovery must not see the entry change under it.
       const ZxString host = entry->host();
       const int entryPort = entry->port() != 0 ? entry->port() : port;
-      const bool ok = exchange(host, entryPort, request, reply);
-      if (ok && reply.tag() == kTagRedirect) return followRedirect(port, request, reply);
-      if (ok) return true;
+      // A redirect names a host, which is asked on the route's port.
+      const Reached reached = askSupervisor(host, entryPort, port, request, reply);
+      if (reached != Reached::kUnreached) return reached == Reached::kAnswered;
     }
   }
-  switch (zxdiscovery::tryCachedSupervisor(*this, port, request, reply)) {
-    case zxdiscovery::CacheResult::kAnswered:
-      return true;
-    case zxdiscovery::CacheResult::kFailed:
-      return false;
-    case zxdiscovery::CacheResult::kGoOn:
-      break;
-  }
+  const Reached cached = zxdiscovery::tryCachedSupervisor(*this, port, request, reply);
+  if (cached != Reached::kUnreached) return cached == Reached::kAnswered;
   if (!haveDomain) return false;
   return zxdiscovery::discover(*this, port, request, reply);
 }
@@ -249,10 +251,8 @@ bool ZxClient::callSupervisorSub(ZxMessage& request, ZxMessage& reply) {
 
 bool ZxClient::callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply) {
   request.setZexaDomain(effectiveDomain());
-  if (exchange(host, port, request, reply)) {
-    if (reply.tag() != kTagRedirect) return true;
-    return followRedirect(port, request, reply);
-  }
+  const Reached reached = askSupervisor(host, port, port, request, reply);
+  if (reached != Reached::kUnreached) return reached == Reached::kAnswered;
   return route(port, request, reply);
 }
 
@@ -295,11 +295,11 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   decodeReply(payload, connection.peer(), reply);
   connection.close();
 
-  if (reply.tag() == kTagNoResult) {
+  if (reply.tag() == ZxReplyTag::kNoResult) {
     zxos::pauseSeconds(zxclient::pauseAfterRefusal(20));
     return false;
   }
-  if (reply.tag() == kTagRejected) {
+  if (reply.tag() == ZxReplyTag::kRejected) {
     zxclient::logLine("ERROR: max connections reached.\n");
     error_ = ZxErr(ZxListener::kRejected);
     rejected_ = true;

@@ -56,9 +56,6 @@ class ZxClient : public ZxBase {
   // exchange time limit.
   static constexpr int kConnectLimitMs = 30000;
 
-  // Reply tags read here, and the tag of the discovery request.
-  enum Tag { kTagNoResult = 0, kTagRejected = 5, kTagRedirect = 7, kTagDiscovery = 401 };
-
   // Reads a fresh configuration (environment and zx.conf).
   ZxClient();
   ZxClient(const ZxClient&) = delete;
@@ -120,10 +117,20 @@ class ZxClient : public ZxBase {
   // A round with a worker on workerPort().
   bool callWorker(const ZxString& host, ZxMessage& request, ZxMessage& reply);
 
-  // Follows the redirect in `reply` (tag 7): its content must exist and be
-  // of its declared class, and its first field names the host, tried with
-  // one round on `port`. A second redirect is not followed (false).
-  bool followRedirect(int port, ZxMessage& request, ZxMessage& reply);
+  // How a round with a supervisor ended, its redirect followed.
+  enum class Reached {
+    kAnswered,   // the supervisor, or the one it redirected to, answered
+    kFailed,     // it redirected, and the redirect failed: the route ends
+    kUnreached,  // the round itself failed: the route goes on
+  };
+  // One round with the supervisor `host` on `port`, and the redirect rule,
+  // which lives here alone: a reply with tag ZxReplyTag::kRedirect sends
+  // the request once more, to the host named by the first field of the
+  // reply's content (which must exist and be of its declared class), on
+  // `redirectPort`. A second redirect is not followed (kFailed). The route,
+  // callSupervisorAt() and discovery all reach supervisors through it.
+  Reached askSupervisor(const ZxString& host, int port, int redirectPort, ZxMessage& request,
+                        ZxMessage& reply);
 
   // The datagram round of discovery: the stamped request broadcast on
   // `port` (to ZX_BROADCAST_ADDRESS instead when set), up to
@@ -149,6 +156,7 @@ class ZxClient : public ZxBase {
  private:
   bool route(int port, ZxMessage& request, ZxMessage& reply);
   bool callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply);
+  bool followRedirect(int port, ZxMessage& request, ZxMessage& reply);
   // Packs the stamped request into its buffer; false (error 14) when
   // memory ran out.
   bool encode(ZxMessage& request, ZxWriter& out);

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "message/zx_protocol.h"
 #include "net/zx_client.h"
 #include "net/zx_request.h"
 #include "net/zx_supervisor_cache.h"
@@ -15,9 +16,6 @@
 namespace zxclock {
 
 namespace {
-
-// The request code of the supervisor time query.
-constexpr int kTimeRequest = 107;
 
 struct OffsetState {
   int offset = 0;
@@ -56,7 +54,7 @@ bool measure(const ZxString* host) {
 
   ZxClient client;
   client.setTimeout(client.config().clientTimeout());
-  ZxRequest request(kTimeRequest, nullptr);
+  ZxRequest request(ZxRequestTag::kTime, nullptr);
   ZxMessage reply;
   ZxTime t0;
   t0.setNow();

@@ -30,9 +30,10 @@ void setSupervisorNow(ZxTime& t);
 // The current Unix time plus the offset.
 int64_t supervisorUnixNow();
 
-// Measures the offset with a time request (code 107, no content) through
-// the supervisor route, or first at `host`: with the local times t0 before
-// and t1 after the round and the supervisor's answer s, the offset becomes
+// Measures the offset with a time request (ZxRequestTag::kTime, no
+// content) through the supervisor route, or first at `host`: with the
+// local times t0 before and t1 after the round and the supervisor's answer
+// s, the offset becomes
 // (t1 - t0) / 2 + s - t0 and is written to the file. A failed request
 // leaves 0 and logs "couldn't obtain time from supervisor."; an answer
 // without a time leaves 0 and writes no file. Nothing happens once the

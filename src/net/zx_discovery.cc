@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "message/zx_protocol.h"
 #include "model/zx_domain.h"
 #include "net/zx_client.h"
 #include "net/zx_request.h"
@@ -11,18 +12,16 @@
 
 namespace zxdiscovery {
 
-CacheResult tryCachedSupervisor(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) {
+ZxClient::Reached tryCachedSupervisor(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) {
   ZxString cached;
-  if (!zxcache::readCachedSupervisor(client.userName(), cached)) return CacheResult::kGoOn;
-  if (!client.exchange(cached, port, request, reply)) return CacheResult::kGoOn;
-  if (reply.tag() != ZxClient::kTagRedirect) return CacheResult::kAnswered;
-  return client.followRedirect(port, request, reply) ? CacheResult::kAnswered : CacheResult::kFailed;
+  if (!zxcache::readCachedSupervisor(client.userName(), cached)) return ZxClient::Reached::kUnreached;
+  return client.askSupervisor(cached, port, port, request, reply);
 }
 
 bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) {
   const ZxConfig& config = client.config();
   ZxDomain domain(config.domain(), config.region());
-  ZxRequest question(ZxClient::kTagDiscovery, &domain);
+  ZxRequest question(ZxRequestTag::kDiscovery, &domain);
   ZxMessage answer;
   if (!client.broadcastExchange(port, question.message(), answer)) return false;
 
@@ -35,9 +34,7 @@ bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) 
   // A cache that cannot be written only means the next operation asks again.
   zxcache::writeCachedSupervisor(client.userName(), responder);
 
-  if (!client.exchange(responder, port, request, reply)) return false;
-  if (reply.tag() != ZxClient::kTagRedirect) return true;
-  return client.followRedirect(port, request, reply);
+  return client.askSupervisor(responder, port, port, request, reply) == ZxClient::Reached::kAnswered;
 }
 
 }  // namespace zxdiscovery

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "message/zx_message.h"
+#include "message/zx_protocol.h"
 #include "model/zx_flags.h"
 #include "os/zx_os_host.h"
 #include "serial/zx_writer.h"
@@ -189,7 +190,7 @@ bool rejectConnection(ZxConnection& connection) {
   if (kind == ZxConnection::kTcp) {
     ZxByteBuffer request;
     connection.receive(request);
-    ZxMessage answer(ZxListener::kRejectTag);
+    ZxMessage answer(ZxReplyTag::kRejected);
     answer.setVersion(ZxListener::kRejectVersion);
     ZxWriter out;
     const int n = out.pack(answer);

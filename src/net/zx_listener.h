@@ -46,8 +46,8 @@ class ZxListener {
   // The flag bit that a filter of exactly kPriorityFlag selects (see wait()).
   static constexpr int kPriorityFlag = 2;
 
-  // The message tag and version of the "too many connections" answer.
-  static constexpr int kRejectTag = 5;
+  // The version of the "too many connections" answer (its tag is
+  // ZxReplyTag::kRejected).
   static constexpr int kRejectVersion = 350;
 
   enum Code {

@@ -81,6 +81,10 @@ class ZxPack : public ZxBase {
   ~ZxPack() override = default;
 
   // The seven virtual operations, in this order for every packable class.
+  // Each concrete class names its number once, as a static constexpr int
+  // kClassNumber that its typeId() returns; this base deliberately names
+  // none, so that T::kClassNumber of a class that forgot its own does not
+  // compile.
   int typeId() const override { return 71; }
   virtual void encodeFields(ZxWriter& out) const = 0;
   virtual void decodeField(ZxReader& in) = 0;

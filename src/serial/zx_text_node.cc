@@ -38,6 +38,7 @@ void ZxTextNode::addValue(const ZxString& name, const ZxString& value) {
 }
 
 void ZxTextNode::addChild(const ZxString& name, ZxTextNode* node) {
+  std::unique_ptr<ZxTextNode> owned(node);  // the node's from here, stored or not
   std::string key = uniqueName(children_, nextChildSuffix_, name);
-  children_.emplace(std::move(key), std::unique_ptr<ZxTextNode>(node));
+  children_.emplace(std::move(key), std::move(owned));
 }

@@ -22,7 +22,8 @@ class ZxTextNode {
   // The nested object stored under `name`, or null.
   ZxTextNode* child(const char* name) const;
 
-  // Store under `name` made unique; the node takes ownership of `node`.
+  // Store under `name` made unique; the node owns `node` from this call on
+  // (the rule of src/model/README.md).
   void addValue(const ZxString& name, const ZxString& text);
   void addChild(const ZxString& name, ZxTextNode* node);
 

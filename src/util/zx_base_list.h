@@ -36,7 +36,8 @@ class ZxBaseList {
     delete[] items_;
   }
 
-  // Takes ownership of `item`. If the slot array cannot grow, the item is
+  // Takes ownership of `item` from this call on (the rule of
+  // src/model/README.md): if the slot array cannot grow, the item is
   // destroyed and the list stays as it was.
   void append(T* item) {
     if (last_ + 1 >= capacity_ && !grow()) {

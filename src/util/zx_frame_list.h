@@ -60,7 +60,9 @@ class FrameList : public ZxBase {
   FrameList& operator=(const FrameList& other);
   ~FrameList() override;
 
-  int typeId() const override { return 89; }
+  static constexpr int kClassNumber = 89;
+
+  int typeId() const override { return kClassNumber; }
 
   // Empties the list, then adds the frames of `text` and sets padWidth().
   // False when the text asked for more than kMaxFrames frames (the list

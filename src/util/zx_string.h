@@ -62,7 +62,9 @@ class ZxString : public ZxBase {
   explicit ZxString(float value);
   ~ZxString() override;
 
-  int typeId() const override { return 72; }
+  static constexpr int kClassNumber = 72;
+
+  int typeId() const override { return kClassNumber; }
   // Copy assignment: takes over the source's secure flag, then its bytes.
   virtual ZxString& assign(const ZxString& other);
 

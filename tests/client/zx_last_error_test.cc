@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "message/zx_message.h"
+#include "message/zx_protocol.h"
 #include "model/zx_err.h"
 #include "model/zx_error_record.h"
 #include "model/zx_string_list.h"
+#include "net/zx_request.h"
+#include "support/zx_test_strings.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 // The reply as the client sees it: packed by the supervisor, unpacked here.
 void receive(ZxMessage& sent, ZxMessage& reply) {
@@ -105,11 +106,9 @@ TEST(ZxLastError, TheContentsOwnClassDecides) {
   EXPECT_EQ(str(target.message()), "queue closed");
 
   // A reply that carries the target itself changes nothing.
-  ZxMessage lent;
   ZxErr own(2054);
-  lent.setContent(&own);
-  fillErrorFromReply(own, lent);
-  lent.setContent(nullptr);
+  ZxRequest lent(ZxReplyTag::kRefused, &own);
+  fillErrorFromReply(own, lent.message());
   EXPECT_EQ(own.code(), 2054);
 }
 

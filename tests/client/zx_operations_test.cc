@@ -27,7 +27,6 @@ namespace {
 
 using zxtest::Answer;
 using zxtest::ScriptedSupervisor;
-using zxtest::str;
 
 ZxJobIdList* ids(std::initializer_list<int> numbers) {
   ZxJobIdList* list = new ZxJobIdList;

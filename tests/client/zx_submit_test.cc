@@ -22,7 +22,6 @@
 namespace {
 
 using zxtest::ScriptedSupervisor;
-using zxtest::str;
 
 class SubmitTest : public zxtest::ClientTest {
  protected:

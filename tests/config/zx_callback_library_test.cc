@@ -9,10 +9,9 @@
 #include "config/zx_config_tree.h"
 #include "config/zx_env_fixture.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 TEST(CallbackLibrary, OneCallbackPerCompleteSection) {
   zxtest::TempDir tmp;

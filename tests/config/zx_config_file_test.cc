@@ -8,12 +8,11 @@
 
 #include "config/zx_env_fixture.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using zxtest::TempDir;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 // Every pair as "key=value" lines, sorted by key.
 std::string pairs(const ZxConfigFile& file) {

@@ -14,13 +14,12 @@
 #include "config/zx_env_fixture.h"
 #include "config/zx_paths.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 std::string names(const ZxHostNameList& list) {
   std::string out;

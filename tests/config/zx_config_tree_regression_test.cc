@@ -4,10 +4,9 @@
 #include <string>
 
 #include "config/zx_config_tree.h"
+#include "support/zx_test_strings.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 TEST(ConfigTreeRegression, WordsWithANulAfterSelfAreNotSelf) {
   // "self" and "this" were compared by reading the word past its end when

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "config/zx_env_fixture.h"
+#include "support/zx_test_strings.h"
 
 extern char** environ;
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 std::string mount(const ZxEnv& env, const char* drive) {
   const ZxString* v = env.mounts().find(ZxString(drive));

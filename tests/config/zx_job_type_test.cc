@@ -17,13 +17,13 @@
 #include "config/zx_paths.h"
 #include "model/zx_string_hash.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 ZxString zx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
 
 // A temporary installation: an empty configuration folder (no zx.conf), an

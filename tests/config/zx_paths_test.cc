@@ -7,13 +7,12 @@
 #include <string>
 
 #include "config/zx_env_fixture.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 class PathsTest : public testing::Test {
  protected:

@@ -21,13 +21,12 @@
 #include "os/zx_os_user.h"
 #include "plugin/zx_job_hash.h"
 #include "plugin/zx_package_string.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using meltest::MelRun;
 using nlohmann::json;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 // The job a hash of MEL's answer describes.
 std::unique_ptr<ZxJob> jobOf(const json& hash) {

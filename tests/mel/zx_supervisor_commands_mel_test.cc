@@ -31,7 +31,6 @@ using meltest::MelRun;
 using nlohmann::json;
 using zxtest::Answer;
 using zxtest::ScriptedSupervisor;
-using zxtest::str;
 
 // ---- what was sent, as text --------------------------------------------------------
 

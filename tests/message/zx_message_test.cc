@@ -393,26 +393,34 @@ TEST(ZxMessage, EveryTruncatedPrefixDecodesSafely) {
   }
 }
 
-TEST(ZxMessage, SetContentStoresWithoutReleasing) {
-  ZxMessage m;
-  ZxJobId lent;  // a caller's own object, lent and taken back
-  m.setContent(&lent);
-  EXPECT_EQ(m.contentType(), 19);
-  EXPECT_EQ(m.content(), &lent);
-  m.setContent(nullptr);
-  EXPECT_EQ(m.contentType(), 19);  // null keeps the declared type
-  EXPECT_EQ(m.content(), nullptr);
-
-  ZxStatus status(16);
-  m.setContent(&status);
-  EXPECT_EQ(m.contentType(), 2);
-  std::unique_ptr<ZxPack> owned(new ZxStringList);
-  ZxPack* raw = owned.get();
-  m.setContent(owned.release());  // the status is not released by this
-  EXPECT_EQ(status.code(), 16);
-  EXPECT_EQ(m.takeContent(), raw);
-  EXPECT_EQ(m.content(), nullptr);
-  delete raw;
+TEST(ZxMessage, SetContentOwnsFromTheCallAndReleasesThePrevious) {
+  // A content that counts its own destruction.
+  struct Counted : ZxStringList {
+    explicit Counted(int* gone) : gone_(gone) {}
+    ~Counted() override { ++*gone_; }
+    int* gone_;
+  };
+  int gone = 0;
+  {
+    ZxMessage m;
+    Counted* first = new Counted(&gone);
+    m.setContent(first);
+    EXPECT_EQ(m.contentType(), 55);
+    m.setContent(first);  // the same object again stays
+    EXPECT_EQ(gone, 0);
+    m.setContent(new Counted(&gone));
+    EXPECT_EQ(gone, 1);
+    m.setContent(nullptr);
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(m.contentType(), 55);  // null keeps the declared type
+    m.setContent(new Counted(&gone));
+    std::unique_ptr<ZxPack> taken(m.takeContent());
+    EXPECT_EQ(m.content(), nullptr);
+    taken.reset();
+    EXPECT_EQ(gone, 3);
+    m.setContent(new Counted(&gone));
+  }
+  EXPECT_EQ(gone, 4);
 }
 
 TEST(ZxMessage, DecodingANewContentReleasesTheOldOne) {

@@ -8,11 +8,10 @@
 #include "model/zx_callback.h"
 #include "model/zx_event.h"
 #include "model/zx_flags.h"
+#include "support/zx_test_strings.h"
 #include "zx_record_checks.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 TEST(Callback, Defaults) {
   ZxCallback c;

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "model/zx_macro.h"
+#include "support/zx_test_strings.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 std::string format(int code, bool withValues) {
   ZxErr e(code);

@@ -7,11 +7,10 @@
 
 #include "model/zx_job.h"
 #include "model/zx_modify_command.h"
+#include "support/zx_test_strings.h"
 #include "zx_record_checks.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 TEST(ModifyCommand, CommandFieldsThenJobAndFieldNames) {
   ZxModifyCommand d;

@@ -17,11 +17,10 @@
 #include "model/zx_query.h"
 #include "model/zx_work_id.h"
 #include "serial/zx_pack_support.h"
+#include "support/zx_test_strings.h"
 #include "zx_record_checks.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";

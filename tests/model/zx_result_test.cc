@@ -8,11 +8,10 @@
 #include "model/zx_fault.h"
 #include "model/zx_result.h"
 #include "serial/zx_pack_support.h"
+#include "support/zx_test_strings.h"
 #include "zx_record_checks.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 std::string bytesOf(std::initializer_list<int> values) {
   std::string out;

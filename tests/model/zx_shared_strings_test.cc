@@ -12,6 +12,7 @@
 #include "model/zx_string_list.h"
 #include "model/zx_work.h"
 #include "serial/zx_pack_support.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ std::unique_ptr<ZxWorkList> decodedAgenda(int items) {
   EXPECT_EQ(list->count(), items);
   return list;
 }
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 TEST(SharedStrings, DecodedItemsShareTheListsArenaAndShortTextsStayInline) {
   auto list = decodedAgenda(50);

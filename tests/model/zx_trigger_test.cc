@@ -8,10 +8,9 @@
 #include "model/zx_flags.h"
 #include "model/zx_string_list.h"
 #include "model/zx_trigger.h"
+#include "support/zx_test_strings.h"
 
 namespace {
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 TEST(TriggerText, ReadsEveryCategoryShape) {
   struct Case {

@@ -17,6 +17,7 @@
 #include "config/zx_paths.h"
 #include "net/zx_clock_offset.h"
 #include "os/zx_os_clock.h"
+#include "support/zx_test_strings.h"
 #include "util/zx_string.h"
 
 namespace zxtest {
@@ -64,8 +65,6 @@ struct FakeClock {
   }
   static void uninstall() { zxos::setClockHooks(nullptr); }
 };
-
-inline std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 class ClientTest : public testing::Test {
  protected:

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "message/zx_protocol.h"
 #include "model/zx_domain.h"
 #include "model/zx_host_name.h"
 #include "model/zx_job_id_list.h"
 #include "model/zx_server_records.h"
 #include "net/zx_client_fixture.h"
+#include "net/zx_request.h"
 #include "net/zx_scripted_supervisor.h"
 #include "os/zx_os_adapters.h"
 #include "os/zx_os_user.h"
@@ -28,7 +30,6 @@ namespace {
 using zxtest::Answer;
 using zxtest::FakeClock;
 using zxtest::ScriptedSupervisor;
-using zxtest::str;
 
 constexpr uint32_t kLoopback2 = 0x7F000002u;
 constexpr uint32_t kLoopback3 = 0x7F000003u;
@@ -470,10 +471,8 @@ TEST_F(ExchangeTest, ADatagramAnswerNamesItsSender) {
   ZxClient client;
   ZxMessage reply;
   ZxDomain question("farm", "east");
-  ZxMessage request(401);
-  request.setContent(&question);
-  EXPECT_TRUE(client.broadcastExchange(s.port(), request, reply));
-  request.setContent(nullptr);
+  ZxRequest request(ZxRequestTag::kDiscovery, &question);
+  EXPECT_TRUE(client.broadcastExchange(s.port(), request.message(), reply));
   EXPECT_EQ(reply.tag(), 402);
   EXPECT_EQ(str(reply.senderAddress().dottedText()), "127.0.0.1");
   ASSERT_EQ(s.count(true), 1);

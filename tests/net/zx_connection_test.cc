@@ -16,12 +16,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/zx_frame.h"
 #include "net/zx_net_peer.h"
+#include "support/zx_test_strings.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -47,7 +50,6 @@ using zxtest::writeAll;
 using zxtest::zlibOf;
 using Clock = std::chrono::steady_clock;
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 std::string bytesOf(const ZxByteBuffer& b) { return std::string(b.data(), b.size()); }
 std::string message(const ZxConnection& c) { return str(c.error().message()); }
 
@@ -428,8 +430,16 @@ TEST(Connection, SignalsDoNotCutWaitsShort) {
   sa.sa_flags = 0;
   sigaction(SIGUSR1, &sa, &old);
   const std::string payload = "late but whole";
+  // The peer answers once the waiting client has been interrupted often.
+  std::mutex mutex;
+  std::condition_variable kicked;
+  bool receiving = false;
+  int kicks = 0;
   ScriptedPeer peer([&](int fd) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      kicked.wait_for(lock, std::chrono::seconds(10), [&] { return kicks >= 20; });
+    }
     writeAll(fd, frameOf(payload));
     zxtest::readUntilClosed(fd);
   });
@@ -439,10 +449,19 @@ TEST(Connection, SignalsDoNotCutWaitsShort) {
   std::thread kicker([&] {
     while (!done) {
       pthread_kill(self, SIGUSR1);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (receiving) ++kicks;
+      }
+      kicked.notify_all();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   ZxByteBuffer out;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    receiving = true;
+  }
   const bool ok = c.receive(out);
   done = true;
   kicker.join();

@@ -25,7 +25,6 @@ namespace {
 
 using zxtest::FakeClock;
 using zxtest::ScriptedSupervisor;
-using zxtest::str;
 
 constexpr long long kEpoch = 946702800;
 constexpr long long kWhen = 1500000000;  // a modification time the tests set

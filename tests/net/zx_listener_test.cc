@@ -13,12 +13,12 @@
 #include "message/zx_message.h"
 #include "net/zx_net_peer.h"
 #include "serial/zx_log_capture.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 std::string bytesOf(const ZxByteBuffer& b) { return std::string(b.data(), b.size()); }
 
 TEST(Listener, AcceptsFramesOnAStreamEntry) {
@@ -100,7 +100,11 @@ TEST(Listener, TheFilterChoosesAmongReadyEntries) {
     zxtest::LoopbackUdp sender;
     for (int i = 0; i < 3; ++i)
       if (c.ready[i]) sender.sendTo(l.entry(i).boundPort, std::string("\x02\x00\x00\x00\x01x", 6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 3; ++i) {
+      if (c.ready[i]) {
+        ASSERT_TRUE(zxtest::readable(l.entry(i).socket)) << "datagram " << i << " never arrived";
+      }
+    }
     EXPECT_EQ(l.wait(c.filter), c.expected);
   }
 }

@@ -74,6 +74,13 @@ inline std::string readUntilClosed(int fd, int limitMs = 10000) {
   return out;
 }
 
+// Whether `fd` has something to read within limitMs (a queued datagram, a
+// connection to accept): what a test waits on instead of pausing.
+inline bool readable(int fd, int limitMs = 5000) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, limitMs) > 0;
+}
+
 inline std::string big32(uint32_t v) {
   const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                      static_cast<char>(v)};

@@ -17,12 +17,11 @@
 #include "os/zx_os_clock.h"
 #include "os/zx_os_files.h"
 #include "os/zx_os_host.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using zxtest::TempDir;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 zxos::HardwareAdapter adapter(std::initializer_list<int> bytes, bool loopback = false) {
   zxos::HardwareAdapter a;

@@ -26,13 +26,12 @@
 #include "os/zx_os_paths.h"
 #include "os/zx_os_user.h"
 #include "serial/zx_log_capture.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 #if !defined(_WIN32)  // POSIX folders, permissions, named pipes
 TEST(OsPaths, ConfigFolderIsEtcUnlessOverridden) {

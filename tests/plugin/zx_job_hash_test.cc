@@ -14,10 +14,10 @@
 #include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 ZxString zx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
 
 std::unique_ptr<ZxJob> job(const std::string& hash) { return std::unique_ptr<ZxJob>(hashToJob(zx(hash))); }

@@ -2,6 +2,7 @@
 // commands and of zxjobinfo, and of the integer option kinds.
 #include "plugin/zx_option_parser.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 namespace {
 
 using Words = std::vector<std::string>;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 ZxStringList listOf(const Words& words) {
   ZxStringList list;

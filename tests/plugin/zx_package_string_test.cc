@@ -1,6 +1,7 @@
 // Tests of element quoting and of the one-level package writer and parser.
 #include "plugin/zx_package_string.h"
 #include "model/zx_string_list.h"
+#include "support/zx_test_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@ Items itemsOf(const ZxStringList& list) {
   for (int i = 0; i < list.count(); ++i) items.emplace_back(list.get(i)->c_str(), list.get(i)->length());
   return items;
 }
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 
 std::string write(const Items& items) {
   ZxString text("left over");

@@ -11,10 +11,10 @@
 
 #include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
+#include "support/zx_test_strings.h"
 
 namespace {
 
-std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 ZxString zx(const std::string& s) { return ZxString(s.data(), static_cast<int>(s.size())); }
 std::string name(const PackageNode* n) { return std::string(n->name(), n->nameLength()); }
 std::string value(const PackageNode* n) { return std::string(n->value(), n->valueLength()); }

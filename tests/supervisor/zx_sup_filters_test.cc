@@ -12,13 +12,12 @@
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
 #include "model/zx_flags.h"
+#include "support/zx_test_strings.h"
 #include "zx_sup_sqlite_store.h"
 
 namespace {
 
 using zxsup::Store;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 struct Row {
   const char* user;

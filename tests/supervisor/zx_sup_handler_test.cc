@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "message/zx_message.h"
+#include "message/zx_protocol.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_command.h"
 #include "model/zx_err.h"
@@ -26,6 +27,8 @@
 #include "model/zx_result.h"
 #include "model/zx_time.h"
 #include "model/zx_work_id.h"
+#include "net/zx_request.h"
+#include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_jobs.h"
 #include "zx_sup_sqlite_store.h"
@@ -33,8 +36,6 @@
 namespace {
 
 using zxsup::Store;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 constexpr int64_t kT0 = 1700000000;  // the clock's start, Unix seconds
 
@@ -74,14 +75,13 @@ class Supe {
 
   // Sends `content` (lent; may be null) with `tag` from `user`.
   void ask(int tag, ZxPack* content, ZxMessage& reply, const char* user = "alice") {
-    ZxMessage request(tag);
+    ZxRequest lent(tag, content);
+    ZxMessage& request = lent.message();
     request.setUser(user);
     request.setDomain("studio");
-    request.setContent(content);
     ZxString summary;
     handler->handle(request, reply, summary);
     // A submit hands its jobs on to the reply; anything else is given back.
-    if (request.content() == content) request.setContent(nullptr);
     EXPECT_FALSE(summary.isEmpty());
   }
 
@@ -90,9 +90,10 @@ class Supe {
     ZxJobList* list = new ZxJobList;
     for (ZxJob* j : jobs) list->append(j);
     ZxMessage reply;
-    ask(200, list, reply, user);
+    ask(ZxRequestTag::kSubmit, list, reply, user);
     std::vector<int> ids;
-    if (reply.tag() != zxsup::kReplyDone || !reply.content() || reply.content()->typeId() != 5) {
+    if (reply.tag() != ZxReplyTag::kDone || !reply.content() ||
+        reply.content()->typeId() != ZxJobList::kClassNumber) {
       delete list;
       return ids;
     }
@@ -136,7 +137,7 @@ class Supe {
                    const char* user = "alice") {
     ZxMessage reply;
     send(code, ids, cmd, reply, user);
-    EXPECT_EQ(reply.tag(), zxsup::kReplyDone);
+    EXPECT_EQ(reply.tag(), ZxReplyTag::kDone);
     EXPECT_EQ(reply.version(), 530);
     EXPECT_EQ(reply.contentType(), 188);
     if (!reply.content() || reply.content()->typeId() != 188) return ZxResult();
@@ -147,9 +148,9 @@ class Supe {
   std::string refusal(int code, std::vector<std::string> ids, ZxCommand* cmd = nullptr) {
     ZxMessage reply;
     send(code, ids, cmd, reply, "alice");
-    EXPECT_EQ(reply.tag(), zxsup::kReplyRefused);
+    EXPECT_EQ(reply.tag(), ZxReplyTag::kRefused);
     EXPECT_EQ(reply.version(), 530);
-    if (!reply.content() || reply.content()->typeId() != 175) return "no error record";
+    if (!reply.content() || reply.content()->typeId() != ZxErr::kClassNumber) return "no error record";
     const ZxErr& error = *static_cast<ZxErr*>(reply.content());
     const ZxString* reason = error.value("ERROR");
     return std::to_string(error.code()) + ": " + (reason ? str(*reason) : std::string());
@@ -206,7 +207,9 @@ std::vector<std::string> faults(const ZxResult& r) {
 }
 
 int refusalCode(const ZxMessage& reply) {
-  if (reply.tag() != zxsup::kReplyRefused || !reply.content() || reply.content()->typeId() != 175) return -1;
+  if (reply.tag() != ZxReplyTag::kRefused || !reply.content() ||
+      reply.content()->typeId() != ZxErr::kClassNumber)
+    return -1;
   return static_cast<ZxErr*>(reply.content())->code();
 }
 
@@ -224,10 +227,10 @@ TEST(SupervisorSubmit, NumbersParentsBeforeChildrenAndAdmitsEveryJob) {
   list->append(parent);
   list->append(second);
   ZxMessage reply;
-  s.ask(200, list, reply);
-  ASSERT_EQ(reply.tag(), zxsup::kReplyDone);
+  s.ask(ZxRequestTag::kSubmit, list, reply);
+  ASSERT_EQ(reply.tag(), ZxReplyTag::kDone);
   EXPECT_EQ(reply.version(), 530);
-  ASSERT_EQ(reply.contentType(), 5);
+  ASSERT_EQ(reply.contentType(), ZxJobList::kClassNumber);
   const ZxJobList& accepted = *static_cast<ZxJobList*>(reply.content());
   ASSERT_EQ(accepted.count(), 2);
   const ZxJob& p = *accepted.get(0);
@@ -314,7 +317,7 @@ TEST(SupervisorSubmit, Refusals) {
       content.reset(list);
     }
     ZxMessage reply;
-    s.ask(200, content.get(), reply, c.user);
+    s.ask(ZxRequestTag::kSubmit, content.get(), reply, c.user);
     EXPECT_EQ(refusalCode(reply), c.code);
     EXPECT_EQ(s.store.jobCount(), 0);
     EXPECT_EQ(s.store.nextId(), 1);
@@ -358,9 +361,9 @@ TEST(SupervisorQuery, PartsAndSubjobsNamedById) {
       q.filterList().append(f);
     }
     ZxMessage reply;
-    s.ask(100, &q, reply);
-    ASSERT_EQ(reply.tag(), zxsup::kReplyDone);
-    ASSERT_EQ(reply.contentType(), 5);
+    s.ask(ZxRequestTag::kQuery, &q, reply);
+    ASSERT_EQ(reply.tag(), ZxReplyTag::kDone);
+    ASSERT_EQ(reply.contentType(), ZxJobList::kClassNumber);
     const ZxJobList& jobs = *static_cast<ZxJobList*>(reply.content());
     std::vector<int> ids;
     for (int i = 0; i < jobs.count(); ++i) ids.push_back(jobs.get(i)->id());
@@ -380,15 +383,15 @@ TEST(SupervisorQuery, Refusals) {
   ZxQuery bad;
   bad.filterList().append(makeFilter("colour", "red"));
   ZxMessage reply;
-  s.ask(100, &bad, reply);
+  s.ask(ZxRequestTag::kQuery, &bad, reply);
   ASSERT_EQ(refusalCode(reply), ZxErr::kFreeText);
   EXPECT_EQ(str(static_cast<ZxErr*>(reply.content())->message()), "unknown filter: colour");
   ZxMessage none;
-  s.ask(100, nullptr, none);
+  s.ask(ZxRequestTag::kQuery, nullptr, none);
   EXPECT_EQ(refusalCode(none), 3055);
   ZxJobList wrong;
   ZxMessage wrongReply;
-  s.ask(100, &wrong, wrongReply);
+  s.ask(ZxRequestTag::kQuery, &wrong, wrongReply);
   EXPECT_EQ(refusalCode(wrongReply), 3055);
 }
 
@@ -401,15 +404,15 @@ void prepare(Supe& s, const std::string& state) {
   s.tick();  // one item runs
   if (state == "running") return;
   if (state == "blocked") {
-    s.command(210, {"1"});
+    s.command(ZxCommandCode::kBlockJob, {"1"});
   } else if (state == "suspended") {
-    s.command(216, {"1"});
+    s.command(ZxCommandCode::kSuspendJob, {"1"});
   } else if (state == "complete") {
-    s.command(614, {"1"});
+    s.command(ZxCommandCode::kCompleteWork, {"1"});
   } else if (state == "killed") {
-    s.command(207, {"1"});
+    s.command(ZxCommandCode::kKillJob, {"1"});
   } else if (state == "failed") {
-    s.command(226, {"1"});
+    s.command(ZxCommandCode::kFailJob, {"1"});
   } else {
     ADD_FAILURE() << "no state " << state;
   }
@@ -423,33 +426,33 @@ TEST(SupervisorCommands, WhatEachCommandDoesToAWholeJob) {
     int status;         // -1: the job is gone
     const char* items;  // the work items afterwards
   } cases[] = {
-      {"pending", 207, true, StatusCode::kKilled, "KKK"},
-      {"running", 207, true, StatusCode::kKilled, "KKK"},
-      {"complete", 207, false, StatusCode::kComplete, "CCC"},
-      {"running", 226, true, StatusCode::kFailed, "FFF"},
-      {"running", 208, true, StatusCode::kPending, "PPP"},
-      {"running", 209, true, StatusCode::kPending, "PPP"},
-      {"running", 224, true, StatusCode::kPending, "PPP"},
-      {"complete", 208, false, StatusCode::kComplete, "CCC"},
-      {"running", 210, true, StatusCode::kBlocked, "RPP"},
-      {"blocked", 210, false, StatusCode::kBlocked, "RPP"},
-      {"blocked", 215, true, StatusCode::kRunning, "RPP"},
-      {"pending", 215, false, StatusCode::kPending, "PPP"},
-      {"running", 216, true, StatusCode::kSuspended, "SPP"},
-      {"suspended", 216, false, StatusCode::kSuspended, "SPP"},
-      {"suspended", 217, true, StatusCode::kPending, "PPP"},
-      {"running", 217, false, StatusCode::kRunning, "RPP"},
-      {"killed", 219, true, StatusCode::kPending, "PPP"},
-      {"complete", 219, true, StatusCode::kPending, "PPP"},
-      {"running", 221, true, StatusCode::kPending, "PPP"},
-      {"running", 231, true, StatusCode::kPending, "PPP"},
-      {"killed", 220, true, StatusCode::kPending, "PPP"},
-      {"failed", 220, true, StatusCode::kPending, "PPP"},
-      {"complete", 220, false, StatusCode::kComplete, "CCC"},
-      {"running", 227, true, StatusCode::kRunning, "RKK"},
-      {"complete", 227, false, StatusCode::kComplete, "CCC"},
-      {"running", 201, true, -1, ""},
-      {"complete", 201, true, -1, ""},
+      {"pending", ZxCommandCode::kKillJob, true, StatusCode::kKilled, "KKK"},
+      {"running", ZxCommandCode::kKillJob, true, StatusCode::kKilled, "KKK"},
+      {"complete", ZxCommandCode::kKillJob, false, StatusCode::kComplete, "CCC"},
+      {"running", ZxCommandCode::kFailJob, true, StatusCode::kFailed, "FFF"},
+      {"running", ZxCommandCode::kInterruptJob, true, StatusCode::kPending, "PPP"},
+      {"running", ZxCommandCode::kPreemptJob, true, StatusCode::kPending, "PPP"},
+      {"running", ZxCommandCode::kMigrateJob, true, StatusCode::kPending, "PPP"},
+      {"complete", ZxCommandCode::kInterruptJob, false, StatusCode::kComplete, "CCC"},
+      {"running", ZxCommandCode::kBlockJob, true, StatusCode::kBlocked, "RPP"},
+      {"blocked", ZxCommandCode::kBlockJob, false, StatusCode::kBlocked, "RPP"},
+      {"blocked", ZxCommandCode::kUnblockJob, true, StatusCode::kRunning, "RPP"},
+      {"pending", ZxCommandCode::kUnblockJob, false, StatusCode::kPending, "PPP"},
+      {"running", ZxCommandCode::kSuspendJob, true, StatusCode::kSuspended, "SPP"},
+      {"suspended", ZxCommandCode::kSuspendJob, false, StatusCode::kSuspended, "SPP"},
+      {"suspended", ZxCommandCode::kResumeJob, true, StatusCode::kPending, "PPP"},
+      {"running", ZxCommandCode::kResumeJob, false, StatusCode::kRunning, "RPP"},
+      {"killed", ZxCommandCode::kRequeueJob, true, StatusCode::kPending, "PPP"},
+      {"complete", ZxCommandCode::kRequeueJob, true, StatusCode::kPending, "PPP"},
+      {"running", ZxCommandCode::kResubmitJob, true, StatusCode::kPending, "PPP"},
+      {"running", ZxCommandCode::kResetJob, true, StatusCode::kPending, "PPP"},
+      {"killed", ZxCommandCode::kRetryJob, true, StatusCode::kPending, "PPP"},
+      {"failed", ZxCommandCode::kRetryJob, true, StatusCode::kPending, "PPP"},
+      {"complete", ZxCommandCode::kRetryJob, false, StatusCode::kComplete, "CCC"},
+      {"running", ZxCommandCode::kRetireJob, true, StatusCode::kRunning, "RKK"},
+      {"complete", ZxCommandCode::kRetireJob, false, StatusCode::kComplete, "CCC"},
+      {"running", ZxCommandCode::kRemoveJob, true, -1, ""},
+      {"complete", ZxCommandCode::kRemoveJob, true, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " on a " << c.from << " job");
@@ -468,13 +471,13 @@ TEST(SupervisorCommands, EndedJobsAreStampedAndRestartedOnesCleared) {
   Supe s;
   prepare(s, "running");
   s.now = kT0 + 5;
-  s.command(207, {"1"});
+  s.command(ZxCommandCode::kKillJob, {"1"});
   std::unique_ptr<ZxJob> killed = s.job(1);
   EXPECT_EQ(killed->timeComplete().toUnix(), kT0 + 5);
   EXPECT_EQ(killed->timeStart().toUnix(), kT0);
   EXPECT_EQ(killed->todoTally().count(StatusCode::kKilled), 3);
   EXPECT_EQ(s.subjobs(1), "K");
-  s.command(220, {"1"});
+  s.command(ZxCommandCode::kRetryJob, {"1"});
   std::unique_ptr<ZxJob> retried = s.job(1);
   EXPECT_FALSE(retried->timeComplete().isSet());
   EXPECT_EQ(retried->agenda().get(0)->retry(), 1);
@@ -488,7 +491,7 @@ TEST(SupervisorCommands, SubjobTargets) {
   s.submitOne(4, 2);
   s.tick();  // items 0 and 1 run on subjobs 0 and 1
   EXPECT_EQ(s.items(1), "RRPP");
-  ZxResult r = s.command(207, {"1.1"});
+  ZxResult r = s.command(ZxCommandCode::kKillJob, {"1.1"});
   EXPECT_EQ(affected(r), std::vector<std::string>{"1.1"});
   EXPECT_EQ(s.subjobs(1), "RK");
   EXPECT_EQ(s.items(1), "RPPP") << "the killed instance's work waits again";
@@ -497,13 +500,13 @@ TEST(SupervisorCommands, SubjobTargets) {
   s.tick();
   EXPECT_EQ(s.items(1), "CRPP") << "only the live instance takes work";
 
-  r = s.command(216, {"1.*"});
+  r = s.command(ZxCommandCode::kSuspendJob, {"1.*"});
   EXPECT_EQ(affected(r), std::vector<std::string>{"1.0"}) << "the killed one cannot be suspended";
   EXPECT_EQ(s.items(1), "CSPP");
-  r = s.command(217, {"1.0"});
+  r = s.command(ZxCommandCode::kResumeJob, {"1.0"});
   EXPECT_EQ(affected(r), std::vector<std::string>{"1.0"});
   EXPECT_EQ(s.items(1), "CPPP");
-  r = s.command(220, {"1.1", "1.9"});
+  r = s.command(ZxCommandCode::kRetryJob, {"1.1", "1.9"});
   EXPECT_EQ(affected(r), std::vector<std::string>{"1.1"});
   EXPECT_EQ(faults(r), std::vector<std::string>{"3063: 1.9"});
   EXPECT_EQ(s.subjobs(1), "PP");
@@ -532,7 +535,7 @@ TEST(SupervisorCommands, WorkTargets) {
     EXPECT_EQ(s.items(1), st.items);
   }
   EXPECT_EQ(s.status(1), StatusCode::kKilled);
-  const ZxResult r = s.command(605, {"1:nope", "1#7", "9:1"});
+  const ZxResult r = s.command(ZxCommandCode::kKillWork, {"1:nope", "1#7", "9:1"});
   EXPECT_TRUE(affected(r).empty());
   EXPECT_EQ(faults(r), std::vector<std::string>{"3063: 1:nope 1 9:1"});
 }
@@ -541,7 +544,7 @@ TEST(SupervisorCommands, FaultsAndErrors) {
   Supe s;
   s.submitOne(1);                                 // alice's job 1
   s.submit({zxsup::makeJob("bob's", 1)}, "bob");  // bob's job 2
-  ZxResult r = s.command(207, {"7", "1", "8"});
+  ZxResult r = s.command(ZxCommandCode::kKillJob, {"7", "1", "8"});
   EXPECT_EQ(affected(r), std::vector<std::string>{"1"});
   EXPECT_EQ(faults(r), std::vector<std::string>{"3063: 7 8"});
 
@@ -550,22 +553,22 @@ TEST(SupervisorCommands, FaultsAndErrors) {
   own->setRestrictions(true);
   ZxMessage reply;
   own->jobIdList().append(new ZxJobId(2));
-  own->setAction(216);
-  s.ask(216, own, reply, "alice");
+  own->setAction(ZxCommandCode::kSuspendJob);
+  s.ask(ZxCommandCode::kSuspendJob, own, reply, "alice");
   ASSERT_EQ(reply.contentType(), 188);
   r = *static_cast<ZxResult*>(reply.content());
   EXPECT_TRUE(affected(r).empty());
   EXPECT_EQ(faults(r), std::vector<std::string>{"2054: 2"});
   ZxMessage adminReply;
-  s.ask(216, own, adminReply, "root");
+  s.ask(ZxCommandCode::kSuspendJob, own, adminReply, "root");
   EXPECT_EQ(affected(*static_cast<ZxResult*>(adminReply.content())), std::vector<std::string>{"2"});
   delete own;
 
-  EXPECT_EQ(faults(s.command(225, {"2"})), std::vector<std::string>{"3061: 2"});
-  EXPECT_EQ(faults(s.command(201, {"2.0"})), std::vector<std::string>{"100000: 2"});
+  EXPECT_EQ(faults(s.command(ZxCommandCode::kShoveJob, {"2"})), std::vector<std::string>{"3061: 2"});
+  EXPECT_EQ(faults(s.command(ZxCommandCode::kRemoveJob, {"2.0"})), std::vector<std::string>{"100000: 2"});
   EXPECT_EQ(s.status(2), StatusCode::kSuspended) << "a subjob id removes nothing";
 
-  // Commands refused as a whole are refusals (tag 4 and the error), so
+  // Commands refused as a whole are refusals (ZxReplyTag::kRefused and the error), so
   // that a client tells them from commands that found nothing to do.
   ZxCommand* unknownFilter = new ZxCommand;
   unknownFilter->filterList().append(makeFilter("colour", "red"));
@@ -600,20 +603,23 @@ TEST(SupervisorCommands, FaultsAndErrors) {
 TEST(SupervisorCommands, FiltersNarrowAndLimitCaps) {
   Supe s;
   for (int i = 0; i < 4; ++i) s.submitOne(1);
-  s.command(216, {"2"});  // suspended
-  s.command(210, {"3"});  // blocked
+  s.command(ZxCommandCode::kSuspendJob, {"2"});  // suspended
+  s.command(ZxCommandCode::kBlockJob, {"3"});    // blocked
   // Ids and filters together: only the named jobs that pass.
   ZxCommand* pendingOnly = new ZxCommand;
   pendingOnly->filterList().append(makeFilter("status", "pending"));
-  EXPECT_EQ(affected(s.command(210, {"1", "2"}, pendingOnly)), std::vector<std::string>{"1"});
+  EXPECT_EQ(affected(s.command(ZxCommandCode::kBlockJob, {"1", "2"}, pendingOnly)),
+            std::vector<std::string>{"1"});
   // Filters alone pick the jobs.
   ZxCommand* held = new ZxCommand;
   held->filterList().append(makeFilter("status", "blocked,suspended"));
-  EXPECT_EQ(affected(s.command(207, {}, held)), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(affected(s.command(ZxCommandCode::kKillJob, {}, held)),
+            (std::vector<std::string>{"1", "2", "3"}));
   // The limit caps what is acted on.
   ZxCommand* limited = new ZxCommand;
   limited->setLimit(1);
-  EXPECT_EQ(affected(s.command(219, {"3", "2", "4"}, limited)), std::vector<std::string>{"2"});
+  EXPECT_EQ(affected(s.command(ZxCommandCode::kRequeueJob, {"3", "2", "4"}, limited)),
+            std::vector<std::string>{"2"});
 }
 
 TEST(SupervisorCommands, ModifyFieldByField) {
@@ -626,7 +632,7 @@ TEST(SupervisorCommands, ModifyFieldByField) {
   m->job().setNotes("not named, not changed");
   m->job().setCpus(3);
   for (const char* f : {"priority", "name", "cpus"}) m->fields().append(new ZxField(ZxString(f), 0));
-  EXPECT_EQ(affected(s.command(211, {"1"}, m)), std::vector<std::string>{"1"});
+  EXPECT_EQ(affected(s.command(ZxCommandCode::kModifyJob, {"1"}, m)), std::vector<std::string>{"1"});
   std::unique_ptr<ZxJob> j = s.job(1);
   EXPECT_EQ(j->priority(), 10);
   EXPECT_EQ(str(j->name()), "renamed");
@@ -639,7 +645,7 @@ TEST(SupervisorCommands, ModifyFieldByField) {
   ZxModifyCommand* fewer = new ZxModifyCommand;
   fewer->job().setCpus(1);
   fewer->fields().append(new ZxField(ZxString("cpus"), 0));
-  s.command(211, {"1"}, fewer);
+  s.command(ZxCommandCode::kModifyJob, {"1"}, fewer);
   EXPECT_EQ(s.subjobs(1), "R");
   EXPECT_EQ(s.items(1), "RPP");
 
@@ -649,7 +655,7 @@ TEST(SupervisorCommands, ModifyFieldByField) {
   tooMany->job().setPriority(99);
   tooMany->fields().append(new ZxField(ZxString("priority"), 0));
   tooMany->fields().append(new ZxField(ZxString("cpus"), 0));
-  ZxResult r = s.command(211, {"1"}, tooMany);
+  ZxResult r = s.command(ZxCommandCode::kModifyJob, {"1"}, tooMany);
   EXPECT_TRUE(affected(r).empty());
   EXPECT_EQ(faults(r), std::vector<std::string>{"100000: 1"});
   EXPECT_EQ(s.job(1)->priority(), 10);
@@ -674,7 +680,7 @@ TEST(SupervisorCommands, Bump) {
     ZxBumpCommand* b = new ZxBumpCommand;
     b->setDirection(st.direction);
     b->setDiff(st.diff);
-    EXPECT_EQ(affected(s.command(223, {"1"}, b)), std::vector<std::string>{"1"});
+    EXPECT_EQ(affected(s.command(ZxCommandCode::kBumpJob, {"1"}, b)), std::vector<std::string>{"1"});
     EXPECT_EQ(s.job(1)->priority(), st.priority);
   }
   ZxBumpCommand* sideways = new ZxBumpCommand;
@@ -687,13 +693,13 @@ TEST(SupervisorCommands, Bump) {
 TEST(SupervisorRequests, TimeDiscoveryAndUnknownTags) {
   Supe s(-1, "studio");
   ZxMessage time;
-  s.ask(107, nullptr, time);
+  s.ask(ZxRequestTag::kTime, nullptr, time);
   ASSERT_EQ(time.contentType(), 33);
   EXPECT_EQ(static_cast<ZxTime*>(time.content())->toUnix(), kT0);
 
   ZxMessage found;
-  s.ask(401, nullptr, found);
-  EXPECT_EQ(found.tag(), zxsup::kReplyDone);
+  s.ask(ZxRequestTag::kDiscovery, nullptr, found);
+  EXPECT_EQ(found.tag(), ZxReplyTag::kDone);
   EXPECT_EQ(str(found.zexaDomain()), "studio");
 
   struct Case {
@@ -705,7 +711,7 @@ TEST(SupervisorRequests, TimeDiscoveryAndUnknownTags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.serves) + " asked for " + c.asked);
     Supe d(-1, c.serves);
-    ZxMessage request(401);
+    ZxMessage request(ZxRequestTag::kDiscovery);
     request.setZexaDomain(c.asked);
     EXPECT_EQ(d.handler->servesDomainOf(request), c.answers);
   }
@@ -760,15 +766,15 @@ TEST(SupervisorSimulation, HeldJobs) {
   s.submitOne(2);
   s.submitOne(2);
   s.tick();
-  s.command(216, {"1"});  // suspended: nothing moves
-  s.command(210, {"2"});  // blocked: running work finishes, nothing starts
+  s.command(ZxCommandCode::kSuspendJob, {"1"});  // suspended: nothing moves
+  s.command(ZxCommandCode::kBlockJob, {"2"});    // blocked: running work finishes, nothing starts
   s.now += 30;
   s.tick();
   EXPECT_EQ(s.items(1), "SP");
   EXPECT_EQ(s.items(2), "CP");
   EXPECT_EQ(s.status(2), StatusCode::kBlocked);
-  s.command(217, {"1"});
-  s.command(215, {"2"});
+  s.command(ZxCommandCode::kResumeJob, {"1"});
+  s.command(ZxCommandCode::kUnblockJob, {"2"});
   s.tick();
   EXPECT_EQ(s.items(1), "RP");
   EXPECT_EQ(s.items(2), "CR");
@@ -787,7 +793,7 @@ TEST(SupervisorSimulation, OffMeansNothingMoves) {
 
 TEST(SupervisorBytes, EveryPrefixOfARequestIsAnswered) {
   Supe s;
-  ZxMessage request(200);
+  ZxMessage request(ZxRequestTag::kSubmit);
   request.setUser("alice");
   ZxJobList* list = new ZxJobList;
   list->append(zxsup::makeJob("bytes", 2));
@@ -804,8 +810,8 @@ TEST(SupervisorBytes, EveryPrefixOfARequestIsAnswered) {
     ASSERT_TRUE(s.handler->handleBytes(bytes.data(), cut, out, summary));
     ZxMessage reply;
     ASSERT_EQ(reply.unpack(out.data(), static_cast<int>(out.size())), ZxPack::kOk);
-    ASSERT_TRUE(reply.tag() == zxsup::kReplyDone || reply.tag() == zxsup::kReplyRefused) << reply.tag();
-    if (reply.tag() == zxsup::kReplyDone) ++accepted;
+    ASSERT_TRUE(reply.tag() == ZxReplyTag::kDone || reply.tag() == ZxReplyTag::kRefused) << reply.tag();
+    if (reply.tag() == ZxReplyTag::kDone) ++accepted;
     EXPECT_FALSE(summary.isEmpty());
   }
   EXPECT_GE(accepted, 1) << "the whole request is accepted";

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
@@ -25,8 +26,6 @@ namespace {
 using zxtest::Child;
 using zxtest::Supervisor;
 using zxtest::TempFolder;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 constexpr int kClients = 32;
 constexpr int kRounds = 50;

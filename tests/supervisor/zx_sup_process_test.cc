@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "message/zx_protocol.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
@@ -25,6 +26,7 @@
 #include "model/zx_work_id.h"
 #include "net/zx_net_peer.h"
 #include "os/zx_os_host.h"
+#include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
@@ -32,8 +34,6 @@ namespace {
 
 using zxtest::Supervisor;
 using zxtest::TempFolder;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 std::vector<std::string> affected(const ZxResult& r) {
   std::vector<std::string> ids;
@@ -126,31 +126,24 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
     std::vector<std::string> targets;
     std::vector<std::string> affected;
   } steps[] = {
-      {216, {"1"}, {"1"}},            // suspend
-      {217, {"1"}, {"1"}},            // resume
-      {210, {"1"}, {"1"}},            // block
-      {215, {"1"}, {"1"}},            // unblock
-      {211, {"1"}, {"1"}},            // modify
-      {223, {"1"}, {"1"}},            // bump
-      {208, {"1"}, {"1"}},            // interrupt
-      {209, {"1"}, {"1"}},            // preempt
-      {605, {"1:2"}, {"1:2"}},        // kill work
-      {604, {"1:2"}, {"1:2"}},        // retry work
-      {207, {"1", "2"}, {"1", "2"}},  // kill
-      {220, {"2"}, {"2"}},            // retry
-      {219, {"1"}, {"1"}},            // requeue
-      {227, {"1"}, {"1"}},            // retire
-      {201, {"1"}, {"1"}},            // remove
+      {ZxCommandCode::kSuspendJob, {"1"}, {"1"}},        {ZxCommandCode::kResumeJob, {"1"}, {"1"}},
+      {ZxCommandCode::kBlockJob, {"1"}, {"1"}},          {ZxCommandCode::kUnblockJob, {"1"}, {"1"}},
+      {ZxCommandCode::kModifyJob, {"1"}, {"1"}},         {ZxCommandCode::kBumpJob, {"1"}, {"1"}},
+      {ZxCommandCode::kInterruptJob, {"1"}, {"1"}},      {ZxCommandCode::kPreemptJob, {"1"}, {"1"}},
+      {ZxCommandCode::kKillWork, {"1:2"}, {"1:2"}},      {ZxCommandCode::kRetryWork, {"1:2"}, {"1:2"}},
+      {ZxCommandCode::kKillJob, {"1", "2"}, {"1", "2"}}, {ZxCommandCode::kRetryJob, {"2"}, {"2"}},
+      {ZxCommandCode::kRequeueJob, {"1"}, {"1"}},        {ZxCommandCode::kRetireJob, {"1"}, {"1"}},
+      {ZxCommandCode::kRemoveJob, {"1"}, {"1"}},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.code);
     std::unique_ptr<ZxCommand> cmd;
-    if (st.code == 211) {
+    if (st.code == ZxCommandCode::kModifyJob) {
       ZxModifyCommand* m = new ZxModifyCommand;
       m->job().setPriority(10);
       m->fields().append(new ZxField(ZxString("priority"), 0));
       cmd.reset(m);
-    } else if (st.code == 223) {
+    } else if (st.code == ZxCommandCode::kBumpJob) {
       ZxBumpCommand* b = new ZxBumpCommand;
       b->setDirection(1);
       cmd.reset(b);
@@ -247,17 +240,17 @@ TEST(SupervisorProcess, BadInputIsDroppedWhileOthersAreServed) {
     // One frame holding a refusal of the message.
     ZxMessage reply;
     ASSERT_TRUE(messageOfFrame(answer, reply));
-    EXPECT_EQ(reply.tag(), 4);
+    EXPECT_EQ(reply.tag(), ZxReplyTag::kRefused);
     EXPECT_EQ(str(zxsup::refusalText(reply)), "message invalid");
   }
   // A message whose content is of a class no request carries: refused, and
   // the library's own line about it goes to the log, not to the standard
   // output that nobody reads any more.
   for (int i = 0; i < 3; ++i) {
-    ZxMessage request(200), reply;
+    ZxMessage request(ZxRequestTag::kSubmit), reply;
     request.setContent(new ZxMessage(1));
     ASSERT_TRUE(client.exchange(request, reply));
-    EXPECT_EQ(reply.tag(), 4);
+    EXPECT_EQ(reply.tag(), ZxReplyTag::kRefused);
   }
   EXPECT_EQ(supe.stop(), 0);
   const std::string log = readFile(folder.file("log"));
@@ -274,8 +267,8 @@ TEST(SupervisorProcess, ConnectionsBeyondTheLimitAreTurnedAway) {
   ASSERT_GE(holder, 0);
   zxsup::Client client("127.0.0.1", supe.port(), 5000);
   int tag = 0, version = 0;
-  for (int attempt = 0; attempt < 50 && tag != 5; ++attempt) {
-    ZxMessage request(107), reply;
+  for (int attempt = 0; attempt < 50 && tag != ZxReplyTag::kRejected; ++attempt) {
+    ZxMessage request(ZxRequestTag::kTime), reply;
     ASSERT_TRUE(client.exchange(request, reply)) << str(client.error().message());
     tag = reply.tag();
     version = reply.version();
@@ -286,7 +279,7 @@ TEST(SupervisorProcess, ConnectionsBeyondTheLimitAreTurnedAway) {
   ::close(holder);
   // Once the worker is free again, requests are served.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    ZxMessage request(107), reply;
+    ZxMessage request(ZxRequestTag::kTime), reply;
     ASSERT_TRUE(client.exchange(request, reply));
     tag = reply.tag();
     if (tag == 1) break;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/zx_test_strings.h"
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
@@ -23,8 +24,6 @@ namespace {
 
 using zxsup::SqliteStore;
 using zxsup::Store;
-
-std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 // Adds one job named `name` (items work items, `children` child jobs) and
 // answers its id, or -1.

@@ -35,11 +35,13 @@
 #include <vector>
 
 #include "message/zx_message.h"
+#include "message/zx_protocol.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_filter.h"
 #include "model/zx_job_id.h"
 #include "model/zx_modify_command.h"
 #include "model/zx_work_id.h"
+#include "net/zx_request.h"
 #include "zx_sup_client.h"
 #include "zx_sup_commands.h"
 #include "zx_sup_jobs.h"
@@ -68,7 +70,7 @@ int commandCode(const std::string& name) {
   std::string spaced = name;
   for (char& c : spaced)
     if (c == '-' || c == '_') c = ' ';
-  for (int code = 200; code < 700; ++code) {
+  for (int code = ZxCommandCode::kRemoveJob; code <= ZxCommandCode::kRetireWork; ++code) {
     const char* known = zxsup::commandName(code);
     if (known && spaced == known) return code;
   }
@@ -203,11 +205,8 @@ int main(int argc, char** argv) {
       jobs.append(job);
     }
     if (!write.empty()) {
-      ZxMessage request(200);
-      request.setContent(&jobs);
-      const int r = written(request);
-      request.setContent(nullptr);
-      return r;
+      ZxRequest request(ZxRequestTag::kSubmit, &jobs);
+      return written(request.message());
     }
     std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
     if (!accepted) {
@@ -253,11 +252,8 @@ int main(int argc, char** argv) {
       if (f) q.filterList().append(f);
     }
     if (!write.empty()) {
-      ZxMessage request(100);
-      request.setContent(&q);
-      const int r = written(request);
-      request.setContent(nullptr);
-      return r;
+      ZxRequest request(ZxRequestTag::kQuery, &q);
+      return written(request.message());
     }
     std::unique_ptr<ZxJobList> jobs = client.query(q, error);
     if (!jobs) {
@@ -275,9 +271,9 @@ int main(int argc, char** argv) {
       code = commandCode(a.next());
       if (!code) return usage("unknown command");
       cmd.reset(new ZxCommand(code));
-      readTargets(a, *cmd, code >= 604 && code <= 615);
+      readTargets(a, *cmd, isWorkCommand(code));
     } else if (action == "modify") {
-      code = zxsup::Code::kModifyJob;
+      code = ZxCommandCode::kModifyJob;
       ZxModifyCommand* m = new ZxModifyCommand;
       cmd.reset(m);
       cmd->jobIdList().append(new ZxJobId(ZxString(a.next().c_str())));
@@ -299,7 +295,7 @@ int main(int argc, char** argv) {
           m->job().setNotes(v);
       }
     } else {
-      code = zxsup::Code::kBumpJob;
+      code = ZxCommandCode::kBumpJob;
       ZxBumpCommand* b = new ZxBumpCommand;
       cmd.reset(b);
       cmd->jobIdList().append(new ZxJobId(ZxString(a.next().c_str())));
@@ -309,11 +305,8 @@ int main(int argc, char** argv) {
     cmd->setRestrictions(false);
     if (!write.empty()) {
       cmd->setAction(code);
-      ZxMessage request(code);
-      request.setContent(cmd.get());
-      const int r = written(request);
-      request.setContent(nullptr);
-      return r;
+      ZxRequest request(code, cmd.get());
+      return written(request.message());
     }
     std::unique_ptr<ZxResult> result = client.command(code, *cmd, error);
     if (!result) {
@@ -325,7 +318,7 @@ int main(int argc, char** argv) {
 
   if (action == "time") {
     if (!write.empty()) {
-      ZxMessage request(107);
+      ZxMessage request(ZxRequestTag::kTime);
       return written(request);
     }
     ZxTime t;
@@ -339,7 +332,7 @@ int main(int argc, char** argv) {
 
   if (action == "discover") {
     if (!write.empty()) {
-      ZxMessage request(401);
+      ZxMessage request(ZxRequestTag::kDiscovery);
       return written(request);
     }
     ZxString from;

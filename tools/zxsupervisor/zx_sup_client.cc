@@ -5,8 +5,10 @@
 
 #include <new>
 
+#include "message/zx_protocol.h"
 #include "model/zx_error_record.h"
 #include "net/zx_connection.h"
+#include "net/zx_request.h"
 #include "os/zx_os_user.h"
 #include "util/zx_byte_buffer.h"
 
@@ -14,24 +16,12 @@ namespace zxsup {
 
 namespace {
 
-// Lends `content` to `message` for the length of one exchange.
-class Lend {
- public:
-  Lend(ZxMessage& message, ZxPack* content) : message_(message) { message_.setContent(content); }
-  Lend(const Lend&) = delete;
-  Lend& operator=(const Lend&) = delete;
-  ~Lend() { message_.setContent(nullptr); }
-
- private:
-  ZxMessage& message_;
-};
-
-// The reply's content as a T of class `number`, taken from the reply; null
+// The reply's content as a T, taken from the reply; null
 // when there is none or it is another class.
 template <class T>
-std::unique_ptr<T> take(ZxMessage& reply, int number) {
+std::unique_ptr<T> take(ZxMessage& reply) {
   ZxPack* c = reply.content();
-  if (!c || c->typeId() != number || reply.contentType() != number) return nullptr;
+  if (!c || c->typeId() != T::kClassNumber || reply.contentType() != T::kClassNumber) return nullptr;
   return std::unique_ptr<T>(static_cast<T*>(reply.takeContent()));
 }
 
@@ -102,57 +92,42 @@ ZxString refusalText(const ZxMessage& reply) {
 }
 
 std::unique_ptr<ZxJobList> Client::submit(ZxJobList& jobs, ZxString& error) {
-  ZxMessage request(200);
+  ZxRequest request(ZxRequestTag::kSubmit, &jobs);
   ZxMessage reply;
-  bool ok;
-  {
-    Lend lend(request, &jobs);
-    ok = exchange(request, reply);
-  }
-  if (!ok) {
+  if (!exchange(request.message(), reply)) {
     error = error_.message();
     return nullptr;
   }
-  if (reply.tag() == 3 || reply.tag() == 4) {
+  if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
     error = refusalText(reply);
     return nullptr;
   }
-  std::unique_ptr<ZxJobList> accepted = take<ZxJobList>(reply, 5);
+  std::unique_ptr<ZxJobList> accepted = take<ZxJobList>(reply);
   if (!accepted) error = "the answer holds no job list";
   return accepted;
 }
 
 std::unique_ptr<ZxJobList> Client::query(ZxQuery& query, ZxString& error) {
-  ZxMessage request(100);
+  ZxRequest request(ZxRequestTag::kQuery, &query);
   ZxMessage reply;
-  bool ok;
-  {
-    Lend lend(request, &query);
-    ok = exchange(request, reply);
-  }
-  if (!ok) {
+  if (!exchange(request.message(), reply)) {
     error = error_.message();
     return nullptr;
   }
-  if (reply.tag() == 4) {
+  if (reply.tag() == ZxReplyTag::kRefused) {
     error = refusalText(reply);
     return nullptr;
   }
-  std::unique_ptr<ZxJobList> jobs = take<ZxJobList>(reply, 5);
+  std::unique_ptr<ZxJobList> jobs = take<ZxJobList>(reply);
   if (!jobs) error = "the answer holds no job list";
   return jobs;
 }
 
 std::unique_ptr<ZxResult> Client::command(int code, ZxCommand& command, ZxString& error) {
   command.setAction(code);
-  ZxMessage request(code);
+  ZxRequest request(code, &command);
   ZxMessage reply;
-  bool ok;
-  {
-    Lend lend(request, &command);
-    ok = exchange(request, reply);
-  }
-  if (!ok) {
+  if (!exchange(request.message(), reply)) {
     error = error_.message();
     return nullptr;
   }
@@ -160,19 +135,19 @@ std::unique_ptr<ZxResult> Client::command(int code, ZxCommand& command, ZxString
     error = "the answer is of an old protocol version";
     return nullptr;
   }
-  std::unique_ptr<ZxResult> result = take<ZxResult>(reply, 188);
+  std::unique_ptr<ZxResult> result = take<ZxResult>(reply);
   if (!result) error = "the answer holds no result record";
   return result;
 }
 
 bool Client::time(ZxTime& out, ZxString& error) {
-  ZxMessage request(107);
+  ZxMessage request(ZxRequestTag::kTime);
   ZxMessage reply;
   if (!exchange(request, reply)) {
     error = error_.message();
     return false;
   }
-  std::unique_ptr<ZxTime> t = take<ZxTime>(reply, 33);
+  std::unique_ptr<ZxTime> t = take<ZxTime>(reply);
   if (!t) {
     error = "the answer holds no time";
     return false;
@@ -183,7 +158,7 @@ bool Client::time(ZxTime& out, ZxString& error) {
 
 bool Client::discover(ZxString& from, ZxString& error) {
   lastTag_ = 0;
-  ZxMessage request(401);
+  ZxMessage request(ZxRequestTag::kDiscovery);
   std::string payload;
   if (!encode(request, payload)) {
     error = "out of memory";
@@ -202,7 +177,7 @@ bool Client::discover(ZxString& from, ZxString& error) {
   ZxMessage reply;
   reply.unpack(in.data(), static_cast<int>(in.size()));
   lastTag_ = reply.tag();
-  if (reply.tag() == 0 || reply.tag() == 5) {
+  if (reply.tag() == ZxReplyTag::kNoResult || reply.tag() == ZxReplyTag::kRejected) {
     error = ZxString("discovery answered with tag ").appendInt(reply.tag());
     return false;
   }

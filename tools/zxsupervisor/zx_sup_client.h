@@ -44,18 +44,19 @@ class Client {
   // of damaged requests).
   bool exchangeBytes(const std::string& payload, std::string& answer);
 
-  // Submit (tag 200): the accepted jobs, or null with `error` (the
-  // transport failure or the refusal's message).
+  // Submit (ZxRequestTag::kSubmit): the accepted jobs, or null with
+  // `error` (the transport failure or the refusal's message).
   std::unique_ptr<ZxJobList> submit(ZxJobList& jobs, ZxString& error);
-  // Query (tag 100): the jobs, or null with `error`.
+  // Query (ZxRequestTag::kQuery): the jobs, or null with `error`.
   std::unique_ptr<ZxJobList> query(ZxQuery& query, ZxString& error);
   // A command with tag `code` (the command's action is set to it): the
   // result record, or null with `error`.
   std::unique_ptr<ZxResult> command(int code, ZxCommand& command, ZxString& error);
-  // The supervisor's time (tag 107), or false with `error`.
+  // The supervisor's time (ZxRequestTag::kTime), or false with `error`.
   bool time(ZxTime& out, ZxString& error);
-  // Discovery (tag 401) by one UDP datagram to host:port; true when an
-  // answer came, with the answering address in `from`.
+  // Discovery (ZxRequestTag::kDiscovery) by one UDP datagram to
+  // host:port; true when an answer came, with the answering address in
+  // `from`.
   bool discover(ZxString& from, ZxString& error);
 
   // The last transport failure.

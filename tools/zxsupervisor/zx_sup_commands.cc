@@ -25,36 +25,36 @@ struct Name {
   const char* name;
 };
 constexpr Name kNames[] = {
-    {Code::kRemoveJob, "remove"},
-    {Code::kKillJob, "kill"},
-    {Code::kInterruptJob, "interrupt"},
-    {Code::kPreemptJob, "preempt"},
-    {Code::kBlockJob, "block"},
-    {Code::kModifyJob, "modify"},
-    {Code::kUnblockJob, "unblock"},
-    {Code::kSuspendJob, "suspend"},
-    {Code::kResumeJob, "resume"},
-    {Code::kRequeueJob, "requeue"},
-    {Code::kRetryJob, "retry"},
-    {Code::kResubmitJob, "resubmit"},
-    {Code::kBumpJob, "bump"},
-    {Code::kMigrateJob, "migrate"},
-    {Code::kShoveJob, "shove"},
-    {Code::kFailJob, "fail"},
-    {Code::kRetireJob, "retire"},
-    {Code::kResetJob, "reset"},
-    {Code::kRetryWork, "retry work"},
-    {Code::kKillWork, "kill work"},
-    {Code::kInterruptWork, "interrupt work"},
-    {Code::kPreemptWork, "preempt work"},
-    {Code::kBlockWork, "block work"},
-    {Code::kModifyWork, "modify work"},
-    {Code::kUnblockWork, "unblock work"},
-    {Code::kSuspendWork, "suspend work"},
-    {Code::kResumeWork, "resume work"},
-    {Code::kRequeueWork, "requeue work"},
-    {Code::kCompleteWork, "complete work"},
-    {Code::kRetireWork, "retire work"},
+    {ZxCommandCode::kRemoveJob, "remove"},
+    {ZxCommandCode::kKillJob, "kill"},
+    {ZxCommandCode::kInterruptJob, "interrupt"},
+    {ZxCommandCode::kPreemptJob, "preempt"},
+    {ZxCommandCode::kBlockJob, "block"},
+    {ZxCommandCode::kModifyJob, "modify"},
+    {ZxCommandCode::kUnblockJob, "unblock"},
+    {ZxCommandCode::kSuspendJob, "suspend"},
+    {ZxCommandCode::kResumeJob, "resume"},
+    {ZxCommandCode::kRequeueJob, "requeue"},
+    {ZxCommandCode::kRetryJob, "retry"},
+    {ZxCommandCode::kResubmitJob, "resubmit"},
+    {ZxCommandCode::kBumpJob, "bump"},
+    {ZxCommandCode::kMigrateJob, "migrate"},
+    {ZxCommandCode::kShoveJob, "shove"},
+    {ZxCommandCode::kFailJob, "fail"},
+    {ZxCommandCode::kRetireJob, "retire"},
+    {ZxCommandCode::kResetJob, "reset"},
+    {ZxCommandCode::kRetryWork, "retry work"},
+    {ZxCommandCode::kKillWork, "kill work"},
+    {ZxCommandCode::kInterruptWork, "interrupt work"},
+    {ZxCommandCode::kPreemptWork, "preempt work"},
+    {ZxCommandCode::kBlockWork, "block work"},
+    {ZxCommandCode::kModifyWork, "modify work"},
+    {ZxCommandCode::kUnblockWork, "unblock work"},
+    {ZxCommandCode::kSuspendWork, "suspend work"},
+    {ZxCommandCode::kResumeWork, "resume work"},
+    {ZxCommandCode::kRequeueWork, "requeue work"},
+    {ZxCommandCode::kCompleteWork, "complete work"},
+    {ZxCommandCode::kRetireWork, "retire work"},
 };
 
 // Work back to waiting: unassigned, no progress.
@@ -203,19 +203,16 @@ const char* commandName(int code) {
   return nullptr;
 }
 
-bool isJobCommand(int code) { return code >= 201 && code <= 231 && commandName(code); }
-bool isWorkCommand(int code) { return code >= 604 && code <= 615 && commandName(code); }
-
 bool applyToJob(int code, ZxJob& job, int64_t now) {
   const int status = job.status().code();
   switch (code) {
-    case Code::kKillJob:
+    case ZxCommandCode::kKillJob:
       return endJob(job, StatusCode::kKilled, now);
-    case Code::kFailJob:
+    case ZxCommandCode::kFailJob:
       return endJob(job, StatusCode::kFailed, now);
-    case Code::kInterruptJob:
-    case Code::kPreemptJob:
-    case Code::kMigrateJob:
+    case ZxCommandCode::kInterruptJob:
+    case ZxCommandCode::kPreemptJob:
+    case ZxCommandCode::kMigrateJob:
       if (!isActive(status)) return false;
       for (int i = 0; i < job.agenda().count(); ++i) {
         ZxWork* w = job.agenda().get(i);
@@ -227,15 +224,15 @@ bool applyToJob(int code, ZxJob& job, int64_t now) {
       }
       if (status == StatusCode::kRunning) job.status().setCode(StatusCode::kPending);
       return true;
-    case Code::kBlockJob:
+    case ZxCommandCode::kBlockJob:
       if (!isOneOf(status, {StatusCode::kPending, StatusCode::kRunning, StatusCode::kWaiting})) return false;
       job.status().setCode(StatusCode::kBlocked);
       return true;
-    case Code::kUnblockJob:
+    case ZxCommandCode::kUnblockJob:
       if (status != StatusCode::kBlocked) return false;
       job.status().setCode(StatusCode::kPending);
       return true;
-    case Code::kSuspendJob:
+    case ZxCommandCode::kSuspendJob:
       if (!isActive(status) || status == StatusCode::kSuspended) return false;
       for (int i = 0; i < job.agenda().count(); ++i) {
         ZxWork* w = job.agenda().get(i);
@@ -250,7 +247,7 @@ bool applyToJob(int code, ZxJob& job, int64_t now) {
       }
       job.status().setCode(StatusCode::kSuspended);
       return true;
-    case Code::kResumeJob:
+    case ZxCommandCode::kResumeJob:
       if (status != StatusCode::kSuspended) return false;
       for (int i = 0; i < job.agenda().count(); ++i) {
         ZxWork* w = job.agenda().get(i);
@@ -263,16 +260,16 @@ bool applyToJob(int code, ZxJob& job, int64_t now) {
       job.status().setCode(job.agenda().count() == 0 && job.timeStart().isSet() ? StatusCode::kRunning
                                                                                 : StatusCode::kPending);
       return true;
-    case Code::kRequeueJob:
-    case Code::kResubmitJob:
+    case ZxCommandCode::kRequeueJob:
+    case ZxCommandCode::kResubmitJob:
       startOver(job, false, now);
       return true;
-    case Code::kResetJob:
+    case ZxCommandCode::kResetJob:
       startOver(job, true, now);
       return true;
-    case Code::kRetryJob:
+    case ZxCommandCode::kRetryJob:
       return retryJob(job, now);
-    case Code::kRetireJob:
+    case ZxCommandCode::kRetireJob:
       return retireJob(job, now);
     default:
       return false;
@@ -282,29 +279,29 @@ bool applyToJob(int code, ZxJob& job, int64_t now) {
 bool applyToSubjob(int code, ZxJob& job, ZxSubjob& s, int64_t now) {
   const int status = s.statusCode();
   switch (code) {
-    case Code::kKillJob:
-    case Code::kFailJob:
+    case ZxCommandCode::kKillJob:
+    case ZxCommandCode::kFailJob:
       if (!isActive(status)) return false;
       releaseWork(job, s.id(), now);
-      setSubjob(s, code == Code::kKillJob ? StatusCode::kKilled : StatusCode::kFailed, now);
+      setSubjob(s, code == ZxCommandCode::kKillJob ? StatusCode::kKilled : StatusCode::kFailed, now);
       return true;
-    case Code::kInterruptJob:
-    case Code::kPreemptJob:
-    case Code::kMigrateJob:
+    case ZxCommandCode::kInterruptJob:
+    case ZxCommandCode::kPreemptJob:
+    case ZxCommandCode::kMigrateJob:
       if (status != StatusCode::kRunning) return false;
       releaseWork(job, s.id(), now);
       setSubjob(s, StatusCode::kPending, now);
       return true;
-    case Code::kBlockJob:
+    case ZxCommandCode::kBlockJob:
       if (!isOneOf(status, {StatusCode::kPending, StatusCode::kRunning})) return false;
       releaseWork(job, s.id(), now);
       setSubjob(s, StatusCode::kBlocked, now);
       return true;
-    case Code::kUnblockJob:
+    case ZxCommandCode::kUnblockJob:
       if (status != StatusCode::kBlocked) return false;
       setSubjob(s, StatusCode::kPending, now);
       return true;
-    case Code::kSuspendJob:
+    case ZxCommandCode::kSuspendJob:
       if (!isOneOf(status, {StatusCode::kPending, StatusCode::kRunning})) return false;
       for (int i = 0; i < job.agenda().count(); ++i) {
         ZxWork* w = job.agenda().get(i);
@@ -315,31 +312,31 @@ bool applyToSubjob(int code, ZxJob& job, ZxSubjob& s, int64_t now) {
       }
       setSubjob(s, StatusCode::kSuspended, now);
       return true;
-    case Code::kResumeJob:
+    case ZxCommandCode::kResumeJob:
       if (status != StatusCode::kSuspended) return false;
       releaseWork(job, s.id(), now);
       setSubjob(s, StatusCode::kPending, now);
       return true;
-    case Code::kRequeueJob:
-    case Code::kResubmitJob:
-    case Code::kResetJob:
+    case ZxCommandCode::kRequeueJob:
+    case ZxCommandCode::kResubmitJob:
+    case ZxCommandCode::kResetJob:
       releaseWork(job, s.id(), now);
       s.setHost(ZxString());
       s.setTimeStart(ZxTime());
       s.setTimeComplete(ZxTime());
-      if (code == Code::kResetJob) {
+      if (code == ZxCommandCode::kResetJob) {
         s.setCount(0);
         s.setRetry(0);
       }
       setSubjob(s, StatusCode::kPending, now);
       return true;
-    case Code::kRetryJob:
+    case ZxCommandCode::kRetryJob:
       if (!isOneOf(status, {StatusCode::kFailed, StatusCode::kKilled})) return false;
       s.setRetry(s.retry() + 1);
       s.setTimeComplete(ZxTime());
       setSubjob(s, StatusCode::kPending, now);
       return true;
-    case Code::kRetireJob:
+    case ZxCommandCode::kRetireJob:
       if (!isActive(status)) return false;
       releaseWork(job, s.id(), now);
       setSubjob(s, StatusCode::kComplete, now);
@@ -352,54 +349,54 @@ bool applyToSubjob(int code, ZxJob& job, ZxSubjob& s, int64_t now) {
 bool applyToWork(int code, ZxJob& job, ZxWork& w, int64_t now) {
   const int status = w.statusCode();
   switch (code) {
-    case Code::kRetryWork:
+    case ZxCommandCode::kRetryWork:
       if (!isOneOf(status, {StatusCode::kFailed, StatusCode::kKilled})) return false;
       toWaiting(w, now);
       w.setRetry(w.retry() + 1);
       return true;
-    case Code::kKillWork:
+    case ZxCommandCode::kKillWork:
       if (!isActive(status)) return false;
       freeSubjob(job, w, now);
       endWork(w, StatusCode::kKilled, now);
       return true;
-    case Code::kInterruptWork:
-    case Code::kPreemptWork:
+    case ZxCommandCode::kInterruptWork:
+    case ZxCommandCode::kPreemptWork:
       if (status != StatusCode::kRunning) return false;
       freeSubjob(job, w, now);
       toWaiting(w, now);
       return true;
-    case Code::kBlockWork:
+    case ZxCommandCode::kBlockWork:
       if (status != StatusCode::kPending) return false;
       w.setStatusCode(StatusCode::kBlocked);
       w.setLastUpdate(stamp(now));
       return true;
-    case Code::kUnblockWork:
+    case ZxCommandCode::kUnblockWork:
       if (status != StatusCode::kBlocked) return false;
       toWaiting(w, now);
       return true;
-    case Code::kSuspendWork:
+    case ZxCommandCode::kSuspendWork:
       if (!isOneOf(status, {StatusCode::kPending, StatusCode::kRunning})) return false;
       freeSubjob(job, w, now);
       w.setStatusCode(StatusCode::kSuspended);
       w.setLastUpdate(stamp(now));
       return true;
-    case Code::kResumeWork:
+    case ZxCommandCode::kResumeWork:
       if (status != StatusCode::kSuspended) return false;
       toWaiting(w, now);
       return true;
-    case Code::kRequeueWork:
+    case ZxCommandCode::kRequeueWork:
       freeSubjob(job, w, now);
       toWaiting(w, now);
       w.setHost(ZxString());
       w.setTimeStart(ZxTime());
       return true;
-    case Code::kCompleteWork:
+    case ZxCommandCode::kCompleteWork:
       if (!isActive(status)) return false;
       freeSubjob(job, w, now);
       w.setPercent(100);
       endWork(w, StatusCode::kComplete, now);
       return true;
-    case Code::kRetireWork:
+    case ZxCommandCode::kRetireWork:
       if (!isOneOf(status, {StatusCode::kPending, StatusCode::kBlocked, StatusCode::kSuspended,
                             StatusCode::kWaiting}))
         return false;

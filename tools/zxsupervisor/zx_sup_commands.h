@@ -33,52 +33,16 @@
 
 #include <cstdint>
 
+#include "message/zx_protocol.h"
 #include "model/zx_field.h"
 #include "model/zx_job.h"
 #include "util/zx_string.h"
 
 namespace zxsup {
 
-namespace Code {
-enum : int {
-  kRemoveJob = 201,
-  kKillJob = 207,
-  kInterruptJob = 208,
-  kPreemptJob = 209,
-  kBlockJob = 210,
-  kModifyJob = 211,
-  kUnblockJob = 215,
-  kSuspendJob = 216,
-  kResumeJob = 217,
-  kRequeueJob = 219,
-  kRetryJob = 220,
-  kResubmitJob = 221,
-  kBumpJob = 223,
-  kMigrateJob = 224,
-  kShoveJob = 225,
-  kFailJob = 226,
-  kRetireJob = 227,
-  kResetJob = 231,
-  kRetryWork = 604,
-  kKillWork = 605,
-  kInterruptWork = 606,
-  kPreemptWork = 607,
-  kBlockWork = 608,
-  kModifyWork = 609,
-  kUnblockWork = 610,
-  kSuspendWork = 611,
-  kResumeWork = 612,
-  kRequeueWork = 613,
-  kCompleteWork = 614,
-  kRetireWork = 615,
-};
-}  // namespace Code
-
 // The command's name for the log ("kill", "retry work"); null for a code
 // that names no command of this supervisor.
 const char* commandName(int code);
-bool isJobCommand(int code);
-bool isWorkCommand(int code);
 
 // Job commands on a whole job (not remove, modify, bump or shove, which
 // the caller handles). True when the job was in a state the command

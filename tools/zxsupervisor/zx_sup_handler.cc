@@ -106,7 +106,7 @@ ZxWorkId workIdOf(const ZxJob& job, const ZxWork& w) {
 
 void refuse(ZxMessage& reply, int code, const ZxString& text) {
   reply.releaseContent();
-  reply.setTag(kReplyRefused);
+  reply.setTag(ZxReplyTag::kRefused);
   ZxErr* error = new (std::nothrow) ZxErr(code);
   if (!error) return;
   if (!text.isEmpty()) error->setValue("ERROR", text);
@@ -129,18 +129,18 @@ bool Handler::servesDomainOf(const ZxMessage& request) const {
 
 void Handler::handle(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   reply.releaseContent();
-  reply.setTag(kReplyDone);
+  reply.setTag(ZxReplyTag::kDone);
   reply.setVersion(ZxMessage::kProtocolVersion);
   reply.setZexaDomain(settings_.domain);
   const int tag = request.tag();
   switch (tag) {
-    case Request::kSubmit:
+    case ZxRequestTag::kSubmit:
       submit(request, reply, summary);
       return;
-    case Request::kQuery:
+    case ZxRequestTag::kQuery:
       query(request, reply, summary);
       return;
-    case Request::kTime: {
+    case ZxRequestTag::kTime: {
       ZxTime* now = new (std::nothrow) ZxTime(stamp(clock_()));
       if (!now) {
         refuse(reply, kMessageInvalid, "out of memory");
@@ -150,13 +150,13 @@ void Handler::handle(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
       summary = "time";
       return;
     }
-    case Request::kDiscover:
+    case ZxRequestTag::kDiscovery:
       summary = "discovery";
       return;
     default:
       break;
   }
-  if ((tag >= 201 && tag <= 231) || (tag >= 604 && tag <= 615) || tag == Request::kCallbackCommand) {
+  if (isJobCommand(tag) || isWorkCommand(tag) || tag == ZxCommandCode::kCallback) {
     command(request, reply, summary);
     return;
   }
@@ -197,7 +197,7 @@ bool Handler::handleBytes(const char* data, size_t n, ZxByteBuffer& out, ZxStrin
 
 void Handler::submit(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   ZxPack* content = request.content();
-  if (!content || content->typeId() != 5) {
+  if (!content || content->typeId() != ZxJobList::kClassNumber) {
     refuse(reply, kMessageInvalid);
     summary = "submit refused: no job list";
     return;
@@ -343,7 +343,7 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   reply.setContent(result);
   const ZxString label = name ? ZxString(name) : ZxString("command ").appendInt(code);
   // A command refused as a whole is answered like a refused query (tag
-  // kReplyRefused and the error), not as a result that affected nothing:
+  // ZxReplyTag::kRefused and the error), not as a result that affected nothing:
   // a client reads the one as a failure with its reason, the other as
   // success, and "-status bogus" must not look like "no such job".
   auto fail = [&](int errorCode, const ZxString& text) {
@@ -356,12 +356,12 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   ZxPack* content = request.content();
   const int type = content ? content->typeId() : 0;
   const bool isCommandRecord = type == 30 || type == 48 || type == 69;
-  if (!name || code == Code::kModifyWork) {
+  if (!name || code == ZxCommandCode::kModifyWork) {
     fail(kMessageInvalid, "this supervisor does not carry out this command");
     return;
   }
-  if (!isCommandRecord || (code == Code::kModifyJob && type != 48) ||
-      (code == Code::kBumpJob && type != 69)) {
+  if (!isCommandRecord || (code == ZxCommandCode::kModifyJob && type != 48) ||
+      (code == ZxCommandCode::kBumpJob && type != 69)) {
     fail(kMessageInvalid, "the request holds no command record of the right kind");
     return;
   }
@@ -372,12 +372,14 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
     fail(ZxErr::kFreeText, error);
     return;
   }
-  const ZxModifyCommand* modify = code == Code::kModifyJob ? static_cast<ZxModifyCommand*>(content) : nullptr;
+  const ZxModifyCommand* modify =
+      code == ZxCommandCode::kModifyJob ? static_cast<ZxModifyCommand*>(content) : nullptr;
   if (modify && !checkModifyFields(modify->fields(), error)) {
     fail(ZxErr::kFreeText, error);
     return;
   }
-  const ZxBumpCommand* bump = code == Code::kBumpJob ? static_cast<ZxBumpCommand*>(content) : nullptr;
+  const ZxBumpCommand* bump =
+      code == ZxCommandCode::kBumpJob ? static_cast<ZxBumpCommand*>(content) : nullptr;
   if (bump && bump->direction() != 1 && bump->direction() != 2) {
     fail(ZxErr::kFreeText, ZxString("unknown bump direction ").appendInt(bump->direction()));
     return;
@@ -452,14 +454,14 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
     const Target& t = it != targets.end() ? it->second : filtered;
     bool changed = false;
 
-    if (code == Code::kRemoveJob) {
+    if (code == ZxCommandCode::kRemoveJob) {
       if (!t.subjobs.empty() || t.allSubjobs) wholeOnly.push_back(ZxJobId(id));
       if (!t.whole) return {};
       affectedJobs.push_back(ZxJobId(id));
       ++acted;
       return {Store::kRemove, -1};
     }
-    if (code == Code::kShoveJob) {
+    if (code == ZxCommandCode::kShoveJob) {
       shoved.push_back(ZxJobId(id));
       return {};
     }

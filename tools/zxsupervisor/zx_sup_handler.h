@@ -2,22 +2,23 @@
 // one reply message out, over a job store; nothing here touches the
 // network, so every answer can be tested (and fuzzed) in-process.
 //
-// Requests and their answers (every reply has version 530; success is
-// tag kReplyDone, a refusal tag kReplyRefused with a ZxErr content):
+// Requests (tags of message/zx_protocol.h) and their answers (every reply
+// has version 530; success is ZxReplyTag::kDone, a refusal
+// ZxReplyTag::kRefused with a ZxErr content):
 //
-//   100  query (a ZxQuery)         the matching jobs in a ZxJobList, in id
+//   kQuery (a ZxQuery)             the matching jobs in a ZxJobList, in id
 //                                  order; subjobs when the field list asks
 //                                  for "subjobs", work items for "agenda"
 //                                  (or "work"), both for "all" or "*";
 //                                  unknown field names ask for nothing
-//   107  time                      a ZxTime: the supervisor's clock
-//   200  submit (a ZxJobList)      the accepted jobs, numbered, in a
+//   kTime                          a ZxTime: the supervisor's clock
+//   kSubmit (a ZxJobList)          the accepted jobs, numbered, in a
 //                                  ZxJobList; refusals: 3055 no job list,
 //                                  3056 an empty list, 3058 no user, 3060
 //                                  a job beyond the limits or a store
 //                                  failure, 3064 the elite flag from a
 //                                  user who is not an administrator
-//   201-231, 604-615, 802          a ZxResult: the jobs or work items
+//   job, work and callback codes   a ZxResult: the jobs or work items
 //        (command records)         affected, and faults for ids it does
 //                                  not know (3063), jobs of other users
 //                                  (2054, see restrictions) and jobs it
@@ -28,7 +29,7 @@
 //                                  it names no jobs, 100000 with the
 //                                  reason for an unknown filter, modify
 //                                  field or bump direction
-//   401  discovery                 tag kReplyDone, zexa_domain the
+//   kDiscovery                     tag kDone, zexa_domain the
 //                                  supervisor's domain
 //   anything else                  refused with 3055
 //
@@ -53,6 +54,7 @@
 #include <vector>
 
 #include "message/zx_message.h"
+#include "message/zx_protocol.h"
 #include "model/zx_command.h"
 #include "model/zx_result.h"
 #include "util/zx_byte_buffer.h"
@@ -60,15 +62,6 @@
 #include "zx_sup_store.h"
 
 namespace zxsup {
-
-// Reply tags.
-constexpr int kReplyDone = 1;
-constexpr int kReplyRefused = 4;
-
-// Request tags.
-namespace Request {
-enum : int { kQuery = 100, kTime = 107, kSubmit = 200, kDiscover = 401, kCallbackCommand = 802 };
-}
 
 struct HandlerSettings {
   // Seconds one simulated work item runs; below 0: no simulation.
@@ -122,7 +115,7 @@ class Handler {
   Clock clock_;
 };
 
-// Makes `reply` a refusal (tag kReplyRefused) with a ZxErr of `code`,
+// Makes `reply` a refusal (tag ZxReplyTag::kRefused) with a ZxErr of `code`,
 // and the value ERROR when `text` is not empty.
 void refuse(ZxMessage& reply, int code, const ZxString& text = ZxString());
 

@@ -216,7 +216,7 @@ void Server::serveDatagram(int entry) {
     line(peer + " datagram dropped: it does not decode");
     return;
   }
-  if (request.tag() != Request::kDiscover) {
+  if (request.tag() != ZxRequestTag::kDiscovery) {
     line(peer + " datagram ignored: request " + std::to_string(request.tag()) + " is answered over TCP only");
     return;
   }
