@@ -355,7 +355,8 @@ Route routeOf(py::handle supervisor, py::handle timeout) {
         throw py::value_error("supervisor '" + s + "' is not host[:port]");
       route.port = static_cast<int>(value);
     }
-    if (host.empty()) throw py::value_error("supervisor '" + s + "' is not host[:port]");
+    if (host.empty() || host.find('\0') != std::string::npos)
+      throw py::value_error("supervisor '" + s + "' is not host[:port]");
     route.host = ZxString(host.c_str(), static_cast<int>(host.size()));
   }
   if (!timeout.is_none()) {

@@ -104,6 +104,8 @@ def test_an_unreachable_supervisor_raises_with_the_transports_reason(closed_port
     (lambda: zx.submit([]), ValueError, "at least one job"),
     (lambda: zx.submit({"priority": "high"}), TypeError, "priority"),
     (lambda: zx.jobinfo(supervisor="host:port"), ValueError, "host[:port]"),
+    (lambda: zx.jobinfo(supervisor=":80"), ValueError, "host[:port]"),
+    (lambda: zx.jobinfo(supervisor="127.0.0.1\x00.example:80"), ValueError, "supervisor"),
     (lambda: zx.jobinfo(supervisor=5), TypeError, "supervisor"),
     (lambda: zx.jobinfo(timeout=-1), ValueError, "timeout"),
     (lambda: zx.jobinfo(timeout="5"), TypeError, "timeout"),
@@ -170,3 +172,32 @@ def test_a_call_waiting_on_the_network_lets_other_threads_run():
     server.close()
     caller.join()
     assert len(raised) == 1
+
+
+class Weird:
+    def __str__(self):
+        raise RuntimeError("no text")
+
+
+ODD_VALUES = [None, 1.5, float("nan"), 2 ** 200, -1, True, "", "\x00", b"", [], {}, set(), object(), Weird(),
+              [None], {None: 1}, {"name": object()}, {"agenda": [None]}, {"agenda": {"a": 1}}, ("12", None),
+              {"package": [Weird()]}, {"callbacks": [{"count": "x"}]}]
+
+
+@pytest.mark.parametrize("value", ODD_VALUES, ids=range(len(ODD_VALUES)))
+def test_any_python_object_gives_an_answer_or_an_exception(closed_port, tmp_path, value):
+    calls = [
+        zx.pack, zx.unpack, zx.frames, lambda v: zx.chunks(v, "1-3"), lambda v: zx.chunks(2, v), zx.flags,
+        zx.flag_names, lambda v: zx.archive(v, str(tmp_path / "job.bin")), lambda v: zx.job_config(v, "k"),
+        lambda v: zx.submit(v, supervisor=closed_port), lambda v: zx.jobinfo(v, supervisor=closed_port),
+        lambda v: zx.jobinfo(user=v, supervisor=closed_port), lambda v: zx.kill(v, supervisor=closed_port),
+        lambda v: zx.kill(12, user=v, supervisor=closed_port),
+        lambda v: zx.modify(12, priority=v, supervisor=closed_port),
+        lambda v: zx.modify(12, v, supervisor=closed_port), lambda v: zx.jobinfo(timeout=v, supervisor=closed_port),
+        lambda v: zx.jobinfo(supervisor=v),
+    ]
+    for call in calls:
+        try:
+            call(value)
+        except Exception:
+            pass
