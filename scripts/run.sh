@@ -11,6 +11,10 @@ BUILD="${ZX_RUN_BUILD:-$ZX_ROOT/build}"
 zx_install_packages
 zx_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$(zx_jobs)" --target zx melhost zxsupervisor >/dev/null
+# The Python module, when the configuration found Python and pybind11.
+if [ -n "$(cmake --build "$BUILD" --target help | grep '^zxpython:')" ]; then
+  cmake --build "$BUILD" -j "$(zx_jobs)" --target zxpython >/dev/null
+fi
 cd "$ZX_ROOT"
 # The repository's own job types (the "maya" type brings the farm menu).
 export ZXPATH="${ZXPATH:-$ZX_ROOT/jobtypes}"
@@ -75,6 +79,13 @@ unset ZX_DOMAIN
 
 status=0
 timeout 300 "$BUILD/tools/melhost/melhost" -p "$BUILD/src/zx.so" "${1:-examples/demo.mel}" || status=$?
+# The same operations from Python (examples/demo.py), when the module was built.
+if [ -z "${1:-}" ] && ls "$BUILD"/python/zx*.so >/dev/null 2>&1; then
+  echo
+  echo "== the same from Python (examples/demo.py) =="
+  python="$(sed -n 's/^_Python3_EXECUTABLE:INTERNAL=//p' "$BUILD/CMakeCache.txt")"
+  PYTHONPATH="$BUILD/python" timeout 120 "${python:-python3}" examples/demo.py || status=$?
+fi
 
 stop_supervisor
 echo

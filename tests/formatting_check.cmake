@@ -16,7 +16,7 @@ if(NOT ZX_CLANG_FORMAT)
 endif()
 
 set(sources "")
-foreach(folder src tests tools bench fuzz platform examples)
+foreach(folder src tests tools bench fuzz platform examples python)
   file(GLOB_RECURSE found "${ZX_SOURCE_DIR}/${folder}/*.h" "${ZX_SOURCE_DIR}/${folder}/*.cc"
        "${ZX_SOURCE_DIR}/${folder}/*.cpp")
   list(APPEND sources ${found})

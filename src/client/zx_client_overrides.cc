@@ -7,6 +7,7 @@ namespace {
 
 struct Overrides {
   ZxString supervisor;
+  int port = 0;
   int timeoutMs = 0;
 };
 
@@ -20,11 +21,15 @@ Overrides& overrides() {
 void setSupervisorOverride(const ZxString& host) { overrides().supervisor = host; }
 const ZxString& supervisorOverride() { return overrides().supervisor; }
 
+void setPortOverride(int port) { overrides().port = port; }
+int portOverride() { return overrides().port; }
+
 void setTimeoutOverride(int ms) { overrides().timeoutMs = ms; }
 int timeoutOverride() { return overrides().timeoutMs; }
 
 void applyOverrides(ZxClient& client) {
   client.setSupervisor(overrides().supervisor);
+  client.setSupervisorPort(overrides().port);
   const int override = overrides().timeoutMs;
   client.setTimeout(override >= 1 ? override : client.config().clientTimeout());
 }

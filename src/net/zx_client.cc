@@ -242,7 +242,7 @@ bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
 }
 
 bool ZxClient::callSupervisor(ZxMessage& request, ZxMessage& reply) {
-  return route(config_.supervisorPort(), request, reply);
+  return route(supervisorPort(), request, reply);
 }
 
 bool ZxClient::callSupervisorSub(ZxMessage& request, ZxMessage& reply) {
@@ -257,7 +257,7 @@ bool ZxClient::callAt(const ZxString& host, int port, ZxMessage& request, ZxMess
 }
 
 bool ZxClient::callSupervisorAt(const ZxString& host, ZxMessage& request, ZxMessage& reply) {
-  return callAt(host, config_.supervisorPort(), request, reply);
+  return callAt(host, supervisorPort(), request, reply);
 }
 
 bool ZxClient::callSupervisorSubAt(const ZxString& host, ZxMessage& request, ZxMessage& reply) {
@@ -356,7 +356,7 @@ bool ZxClient::sendToEverySupervisor(ZxMessage& request) {
   for (int i = 0; i < n; ++i) {
     const ZxHostName* entry = supervisors_.get(i);
     if (!entry) continue;
-    const int port = entry->port() != 0 ? entry->port() : config_.supervisorPort();
+    const int port = entry->port() != 0 ? entry->port() : supervisorPort();
     if (!sendFrameTo(entry->host(), port, request)) all = false;
   }
   return all;

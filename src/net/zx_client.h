@@ -68,6 +68,10 @@ class ZxClient : public ZxBase {
   // An explicit supervisor host: when set, the route tries it alone.
   const ZxString& supervisor() const { return supervisor_; }
   void setSupervisor(const ZxString& host) { supervisor_ = host; }
+  // An explicit supervisor port: when 1 or more, it replaces the
+  // configured supervisor_port for every round of the route.
+  int supervisorPort() const { return supervisorPort_ >= 1 ? supervisorPort_ : config_.supervisorPort(); }
+  void setSupervisorPort(int port) { supervisorPort_ = port; }
   // A queue domain that replaces the configured one in every request.
   const ZxString& domain() const { return domain_; }
   void setDomain(const ZxString& domain) { domain_ = domain; }
@@ -164,6 +168,7 @@ class ZxClient : public ZxBase {
   void lookUpSender();
 
   ZxString supervisor_;
+  int supervisorPort_ = 0;
   ZxString domain_;
   ZxConfig config_;
   ZxHostNameList supervisors_;

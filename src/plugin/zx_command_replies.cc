@@ -7,22 +7,19 @@
 #include <maya/MStringArray.h>
 
 #include "client/zx_last_error.h"
+#include "plugin/zx_job_selection.h"
 
 namespace {
 MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
 }  // namespace
 
 void showSupervisorFailure() {
-  MPxCommand::displayError("couldn't obtain data from supervisor.");
+  MPxCommand::displayError(kSupervisorFailure);
   const ZxString line = failureReason(ZxErr(lastError()));
   if (!line.isEmpty()) MPxCommand::displayError(melText(line));
 }
 
-void showSubmitFailure() {
-  ZxString line = failureReason(ZxErr(lastError()));
-  if (line.isEmpty()) line = ZxErr(ZxErr::kReplyUnspecified).message();
-  MPxCommand::displayError(melText(line));
-}
+void showSubmitFailure() { MPxCommand::displayError(melText(submitFailureText())); }
 
 void setEmptyListResult() { MPxCommand::setResult(MStringArray()); }
 

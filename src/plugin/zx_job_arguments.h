@@ -21,14 +21,12 @@
 
 #include "model/zx_command.h"
 #include "model/zx_job_id.h"
+#include "plugin/zx_job_selection.h"
 #include "plugin/zx_option_parser.h"
 #include "util/zx_string.h"
 
 // Registers the job control options on `parser`, in their order.
 void addJobOptions(OptionParser& parser);
-
-// Reads one job id word; false when the word is not a job id.
-bool readJobId(const ZxString& word, ZxJobId& out);
 
 // Reads the arguments from `firstIndex` on into the request's job id list
 // and filter list. True when the command should send the request; false

@@ -24,19 +24,10 @@ namespace {
 
 MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
 
-// Sets the result to the hashes of `jobs`, in order. Each job's work items
-// and subjobs are released once its hash is written, so a large answer is
-// not held twice over, as records and as text, while the result grows.
+// Sets the result to the hashes of `jobs`, in order.
 void answerJobs(ZxJobList& jobs) {
   setEmptyListResult();
-  ZxString hash;
-  for (int i = 0; i < jobs.count(); ++i) {
-    ZxJob* job = jobs.get(i);
-    if (!jobToHash(job, hash)) continue;
-    job->agenda().clear();
-    job->subjobs().clear();
-    MPxCommand::appendToResult(melText(hash));
-  }
+  forEachJobHash(jobs, [](const ZxString& hash) { MPxCommand::appendToResult(melText(hash)); });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "plugin/zx_command_replies.h"
 #include "plugin/zx_job_arguments.h"
 #include "plugin/zx_job_hash.h"
+#include "plugin/zx_job_selection.h"
 #include "util/zx_string.h"
 
 namespace {
@@ -69,13 +70,10 @@ MStatus sendJobCommand(const JobControl& row, ZxCommand& request) {
     return MStatus::kFailure;
   }
   setEmptyListResult();
-  ZxString text;
   for (int i = 0; i < affected.count(); ++i) {
     const ZxJobId* id = affected.get(i);
     if (!id) continue;
-    text.clear();
-    text.appendInt(id->id());
-    if (id->subId() >= 0) text.append('.').appendInt(id->subId());
+    const ZxString text = jobIdText(*id);
     MPxCommand::appendToResult(MString(text.c_str(), text.length()));
   }
   return MStatus::kSuccess;

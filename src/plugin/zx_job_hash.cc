@@ -76,6 +76,7 @@ bool forEachArrayElement(const Value& value, Item&& item) {
 template <class R>
 struct Key {
   const char* name;
+  HashValue kind;
   void (*apply)(R& record, const Value& value);
 };
 
@@ -86,17 +87,17 @@ const Key<R>* findKey(const Key<R> (&table)[N], const ZxString& key) {
   return nullptr;
 }
 
-#define ZX_INT_KEY(R, key, setter)                         \
-  {                                                        \
-    key, [](R& r, const Value& v) { r.setter(v.toInt()); } \
+#define ZX_INT_KEY(R, key, setter)                                              \
+  {                                                                             \
+    key, HashValue::kInteger, [](R& r, const Value& v) { r.setter(v.toInt()); } \
   }
-#define ZX_TEXT_KEY(R, key, setter)                           \
-  {                                                           \
-    key, [](R& r, const Value& v) { r.setter(v.bytes, v.n); } \
+#define ZX_TEXT_KEY(R, key, setter)                                             \
+  {                                                                             \
+    key, HashValue::kText, [](R& r, const Value& v) { r.setter(v.bytes, v.n); } \
   }
-#define ZX_STATUS_KEY(R, key, setter)                                 \
-  {                                                                   \
-    key, [](R& r, const Value& v) { r.setter(ZxStatus(v.status())); } \
+#define ZX_STATUS_KEY(R, key, setter)                                                     \
+  {                                                                                       \
+    key, HashValue::kStatus, [](R& r, const Value& v) { r.setter(ZxStatus(v.status())); } \
   }
 
 // The job keys that set one field each; "timelimit", "agenda" and
@@ -134,35 +135,36 @@ const Key<ZxJob> kJobKeys[] = {
     ZX_INT_KEY(ZxJob, "flags", setFlags),
     // "data" and "package" both set the data field; the later pair wins.
     ZX_TEXT_KEY(ZxJob, "data", setData),
-    {"package", [](ZxJob& j, const Value& v) { j.setData(v.compact()); }},
+    {"package", HashValue::kPackage, [](ZxJob& j, const Value& v) { j.setData(v.compact()); }},
 };
 
 const Key<ZxWork> kWorkKeys[] = {
     ZX_INT_KEY(ZxWork, "pid", setPid),
     ZX_INT_KEY(ZxWork, "id", setId),
     ZX_INT_KEY(ZxWork, "subid", setSubId),
-    {"address", [](ZxWork& w, const Value& v) { w.setAddress(ZxAddress(v.address())); }},
+    {"address", HashValue::kInteger, [](ZxWork& w, const Value& v) { w.setAddress(ZxAddress(v.address())); }},
     ZX_TEXT_KEY(ZxWork, "name", setName),
     ZX_TEXT_KEY(ZxWork, "host", setHost),
     ZX_STATUS_KEY(ZxWork, "status", setStatus),
     ZX_TEXT_KEY(ZxWork, "data", setData),
-    {"package", [](ZxWork& w, const Value& v) { w.setData(v.compact()); }},
+    {"package", HashValue::kPackage, [](ZxWork& w, const Value& v) { w.setData(v.compact()); }},
     ZX_TEXT_KEY(ZxWork, "result", setResult),
-    {"resultpackage", [](ZxWork& w, const Value& v) { w.setResult(v.compact()); }},
+    {"resultpackage", HashValue::kPackage, [](ZxWork& w, const Value& v) { w.setResult(v.compact()); }},
 };
 
 const Key<ZxCallback> kCallbackKeys[] = {
     ZX_INT_KEY(ZxCallback, "id", setId),
     ZX_INT_KEY(ZxCallback, "pid", setPid),
-    {"code", [](ZxCallback& c, const Value& v) { c.setCode(v.text()); }},
-    {"triggers", [](ZxCallback& c, const Value& v) { c.setTriggers(v.text()); }},
-    {"user", [](ZxCallback& c, const Value& v) { c.setUser(v.text()); }},
+    {"code", HashValue::kText, [](ZxCallback& c, const Value& v) { c.setCode(v.text()); }},
+    {"triggers", HashValue::kText, [](ZxCallback& c, const Value& v) { c.setTriggers(v.text()); }},
+    {"user", HashValue::kText, [](ZxCallback& c, const Value& v) { c.setUser(v.text()); }},
     // An unknown language name stores 5, "unknown".
-    {"language", [](ZxCallback& c, const Value& v) { c.setLanguage(CallbackLanguage::valueOf(v.text())); }},
+    {"language", HashValue::kText,
+     [](ZxCallback& c, const Value& v) { c.setLanguage(CallbackLanguage::valueOf(v.text())); }},
     ZX_INT_KEY(ZxCallback, "count", setCount),
     ZX_INT_KEY(ZxCallback, "maximum", setMaximum),
     // Held as text, but read as a number: "ready" is always a decimal.
-    {"ready", [](ZxCallback& c, const Value& v) { c.setReady(ZxString(v.toInt())); }},
+    {"ready", HashValue::kInteger, [](ZxCallback& c, const Value& v) { c.setReady(ZxString(v.toInt())); }},
 };
 
 // The keys of a modify hash, each named as the field to change.
@@ -425,6 +427,40 @@ void appendJob(const ZxJob& job, ZxString& out, long long& allowance) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class R, size_t N>
+HashValue kindIn(const Key<R> (&table)[N], const ZxString& key) {
+  const Key<R>* row = findKey(table, key);
+  return row ? row->kind : HashValue::kUnknown;
+}
+
+}  // namespace
+
+HashValue hashValueKind(HashRecord record, const ZxString& key) {
+  switch (record) {
+    case HashRecord::kJob:
+      if (sameKey(key, "timelimit")) return HashValue::kInteger;
+      if (sameKey(key, "agenda") || sameKey(key, "callbacks") || sameKey(key, "subjobs"))
+        return HashValue::kList;
+      if (sameKey(key, "cpustally") || sameKey(key, "todotally")) return HashValue::kTally;
+      return kindIn(kJobKeys, key);
+    case HashRecord::kWork:
+      return kindIn(kWorkKeys, key);
+    case HashRecord::kCallback:
+      return kindIn(kCallbackKeys, key);
+    case HashRecord::kModify:
+      return kindIn(kModifyKeys, key);
+    case HashRecord::kSubjob:
+      if (sameKey(key, "id") || sameKey(key, "pid") || sameKey(key, "address")) return HashValue::kInteger;
+      if (sameKey(key, "status")) return HashValue::kStatus;
+      if (sameKey(key, "package") || sameKey(key, "resultpackage")) return HashValue::kPackage;
+      if (sameKey(key, "host") || sameKey(key, "data") || sameKey(key, "result")) return HashValue::kText;
+      return HashValue::kUnknown;
+  }
+  return HashValue::kUnknown;
+}
 
 ZxJob* hashToJob(const ZxString& text) {
   ZxJob* job = zxNew<ZxJob>();

@@ -27,6 +27,16 @@
 #include "model/zx_work.h"
 #include "util/zx_string.h"
 
+// What the value of a hash key holds, for callers that build or read hashes
+// from typed data (the Python module): an integer, a text, a status name, a
+// list of hashes (a job's "agenda", "callbacks" and "subjobs"), a tally
+// hash of integers, or a free-form package.
+enum class HashValue { kUnknown, kInteger, kText, kStatus, kList, kTally, kPackage };
+enum class HashRecord { kJob, kWork, kCallback, kSubjob, kModify };
+// The kind of `key` in a hash of `record`, as its readers and writers use
+// it; kUnknown for a key they ignore.
+HashValue hashValueKind(HashRecord record, const ZxString& key);
+
 ZxJob* hashToJob(const ZxString& text);
 ZxWork* hashToWork(const ZxString& text);
 ZxCallback* hashToCallback(const ZxString& text);
@@ -45,3 +55,19 @@ bool jobToHash(const ZxJob* job, ZxString& out);
 bool subjobToHash(const ZxSubjob* subjob, ZxString& out);
 bool workToHash(const ZxWork* work, ZxString& out);
 bool tallyToHash(const ZxStatusTally* tally, ZxString& out);
+
+// Calls emit(hash) with the job hash of each job of `jobs`, in order. Each
+// job's work items and subjobs are released once its hash is written, so a
+// large answer is not held twice over, as records and as text, while the
+// caller's result grows.
+template <class Emit>
+void forEachJobHash(ZxJobList& jobs, Emit&& emit) {
+  ZxString hash;
+  for (int i = 0; i < jobs.count(); ++i) {
+    ZxJob* job = jobs.get(i);
+    if (!jobToHash(job, hash)) continue;
+    job->agenda().clear();
+    job->subjobs().clear();
+    emit(static_cast<const ZxString&>(hash));
+  }
+}

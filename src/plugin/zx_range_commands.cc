@@ -15,10 +15,10 @@
 #include <maya/MString.h>
 #include <maya/MStringArray.h>
 
-#include <cstdio>
 #include <new>
 
 #include "model/zx_string_list.h"
+#include "plugin/zx_frame_limits.h"
 #include "plugin/zx_package_string.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
@@ -61,41 +61,14 @@ FrameList::Outcome chunkArguments(const MArgList& args, ZxStringList& out) {
 // A list that would have been cut short is no answer: the command fails
 // with an empty result and names the limit it met.
 MStatus failCut(const char* command, FrameList::Outcome why) {
-  char message[160];
-  switch (why) {
-    case FrameList::Outcome::kTooManyFrames:
-      std::snprintf(message, sizeof message,
-                    "%s: the ranges hold more than %d frames, the most one command lists", command,
-                    FrameList::kMaxFrames);
-      break;
-    case FrameList::Outcome::kTooManyStrings:
-      std::snprintf(message, sizeof message,
-                    "%s: the texts give more than %d names, the most one command lists", command,
-                    FrameList::kMaxExpandStrings);
-      break;
-    case FrameList::Outcome::kTooManyBytes:
-      std::snprintf(message, sizeof message,
-                    "%s: the names would take more than %d MiB, the most one command lists", command,
-                    static_cast<int>(FrameList::kMaxExpandBytes >> 20));
-      break;
-    case FrameList::Outcome::kTooManyRanges:
-      std::snprintf(message, sizeof message,
-                    "%s: the text holds more than %d separate ranges, the most one command reads", command,
-                    FrameList::kMaxRanges);
-      break;
-    case FrameList::Outcome::kTooManyChunks:
-      std::snprintf(message, sizeof message,
-                    "%s: the ranges give more than %d chunks, the most one command lists", command,
-                    FrameList::kMaxChunks);
-      break;
-    default:
-      // Memory ran out: the command boundary says so, once.
-      ZxOutOfMemory::note();
-      MPxCommand::clearResult();
-      return MStatus::kFailure;
-  }
   MPxCommand::clearResult();
-  MPxCommand::displayError(MString(message));
+  const ZxString message = frameLimitText(command, why);
+  if (message.isEmpty()) {
+    // Memory ran out: the command boundary says so, once.
+    ZxOutOfMemory::note();
+    return MStatus::kFailure;
+  }
+  MPxCommand::displayError(MString(message.c_str(), message.length()));
   return MStatus::kFailure;
 }
 

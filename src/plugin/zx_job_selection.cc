@@ -1,0 +1,199 @@
+// Job id words, the filters of the job commands and queries, and the
+// failure texts of a supervisor exchange.
+#include "plugin/zx_job_selection.h"
+
+#include <cstring>
+#include <new>
+
+#include "client/zx_last_error.h"
+#include "model/zx_field.h"
+#include "model/zx_filter.h"
+#include "os/zx_os_user.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the decimal digits of `word` from `at`; false when there are none or
+// the number does not fit an id (ids are positive ints).
+bool readNumber(const ZxString& word, int& at, int& out) {
+  const int start = at;
+  long long value = 0;
+  while (at < word.length() && isDigit(word.charAt(at))) {
+    value = value * 10 + (word.charAt(at) - '0');
+    if (value > 0x7FFFFFFFLL) return false;
+    ++at;
+  }
+  if (at == start) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// A status flag and the value it adds to the status filter.
+struct StatusFlag {
+  bool given;
+  const char* value;
+};
+
+// A filter of one field holding one value.
+ZxFilter* singleValueFilter(const char* name, const ZxString& value) {
+  ZxFilter* filter = new ZxFilter(name);
+  filter->fields().append(new ZxField(value, 0));
+  return filter;
+}
+
+// Appends the status filter of the given flags, when any is given, to
+// `filters`; `status` is the filter to add the flags to (null: a new one).
+void appendStatusFilter(ZxFilter* status, const StatusFlag (&flags)[4], ZxFilterList& filters) {
+  if (!status) status = new ZxFilter("status");
+  for (const StatusFlag& flag : flags)
+    if (flag.given) status->fields().append(new ZxField(flag.value, 0));
+  if (status->fields().count() > 0)
+    filters.append(status);
+  else
+    delete status;
+}
+
+}  // namespace
+
+const char* const kJobTextFilters[kJobTextFilterCount] = {"pid",  "pgrp",    "priority", "user",
+                                                          "name", "cluster", "cpus"};
+
+bool givenFlag(const OptionParser& parser, const char* name) {
+  bool present = false;
+  return parser.flag(name, present) && present;
+}
+
+void readJobStates(const OptionParser& parser, JobStates& states) {
+  for (int i = 0; i < parser.positionalCount(); ++i) states.ids.add(parser.positionalAt(i));
+  states.running = givenFlag(parser, "running");
+  states.complete = givenFlag(parser, "complete");
+  states.pending = givenFlag(parser, "pending");
+  states.none = givenFlag(parser, "none");
+}
+
+bool JobSelection::setFilter(const char* name, const ZxString& value) {
+  for (int i = 0; i < kJobTextFilterCount; ++i) {
+    if (std::strcmp(name, kJobTextFilters[i]) != 0) continue;
+    hasFilter[i] = true;
+    filter[i] = value;
+    return true;
+  }
+  return false;
+}
+
+bool readJobId(const ZxString& word, ZxJobId& out) {
+  int at = 0, job = 0;
+  if (!readNumber(word, at, job) || job == 0) return false;
+  int sub = ZxJobId::kWholeJob;
+  if (at < word.length()) {
+    if (word.charAt(at) != '.') return false;
+    ++at;
+    sub = 0;  // "12." and "12.*" name subjob 0
+    if (at < word.length() && word.charAt(at) == '*')
+      ++at;
+    else if (at < word.length() && !readNumber(word, at, sub))
+      return false;
+    if (at != word.length()) return false;
+  }
+  out.setId(job);
+  out.setSubId(sub);
+  return true;
+}
+
+ZxString jobIdText(const ZxJobId& id) {
+  ZxString text;
+  text.appendInt(id.id());
+  if (id.subId() >= 0) text.append('.').appendInt(id.subId());
+  return text;
+}
+
+bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString& error) {
+  const ZxStringList& ids = selection.ids;
+  if (ids.count() == 0) {
+    error = "you must specify at least one jobid";
+    return false;
+  }
+  for (int i = 0; i < ids.count(); ++i) {
+    const ZxString& word = *ids.get(i);
+    if (word == "0") break;
+    ZxJobId id;
+    if (!readJobId(word, id)) {
+      error = ZxString("'");
+      error.append(word).append("' is not a job id");
+      return false;
+    }
+    request.jobIdList().append(new ZxJobId(id));
+  }
+
+  ZxFilterList& filters = request.filterList();
+  for (int i = 0; i < kJobTextFilterCount; ++i)
+    if (selection.hasFilter[i])
+      if (ZxFilter* filter = makeFilter(kJobTextFilters[i], selection.filter[i])) filters.append(filter);
+  // The status flags add their names to the status filter, after the
+  // values of its text.
+  const StatusFlag flags[4] = {{selection.complete, "complete"},
+                               {selection.none, "none"},
+                               {selection.pending, "pending"},
+                               {selection.running, "running"}};
+  appendStatusFilter(selection.hasStatus ? makeFilter("status", selection.status) : nullptr, flags, filters);
+  // A lone "0" before any id leaves a command that names no job and no
+  // condition; what a supervisor makes of one is its own affair (it could
+  // read it as every job), so it is not sent.
+  if (request.jobIdList().count() == 0 && filters.count() == 0) {
+    error = "you must specify at least one jobid";
+    return false;
+  }
+  return true;
+}
+
+bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error) {
+  ZxFilterList& filters = query.filterList();
+  if (selection.ids.count() > 0) {
+    ZxString ids;
+    for (int i = 0; i < selection.ids.count(); ++i) {
+      if (i > 0) ids.append(',');
+      ids.append(*selection.ids.get(i));
+    }
+    // One value holding the whole list, taken as written.
+    filters.append(singleValueFilter("id", ids));
+  }
+
+  if (selection.hasUser) {
+    if (selection.user != "all")
+      if (ZxFilter* filter = makeFilter("user", selection.user)) filters.append(filter);
+  } else {
+    ZxString user;
+    if (!zxos::userName(user)) {
+      error = "zxjobinfo: the current user name cannot be read; name one with -user";
+      return false;
+    }
+    filters.append(singleValueFilter("user", user));
+  }
+
+  // The status codes of the flags: complete 16, none 0, pending 320,
+  // running 336.
+  const StatusFlag flags[4] = {{selection.complete, "16"},
+                               {selection.none, "0"},
+                               {selection.pending, "320"},
+                               {selection.running, "336"}};
+  appendStatusFilter(nullptr, flags, filters);
+
+  if (selection.longForm) query.fieldList().append(new ZxField("subjobs", 0));
+  return true;
+}
+
+const char kSupervisorFailure[] = "couldn't obtain data from supervisor.";
+
+ZxString supervisorFailureText() {
+  ZxString text(kSupervisorFailure);
+  const ZxString line = failureReason(ZxErr(lastError()));
+  if (!line.isEmpty()) text.append('\n').append(line);
+  return text;
+}
+
+ZxString submitFailureText() {
+  ZxString line = failureReason(ZxErr(lastError()));
+  if (line.isEmpty()) line = ZxErr(ZxErr::kReplyUnspecified).message();
+  return line;
+}

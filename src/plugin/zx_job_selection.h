@@ -1,0 +1,86 @@
+// The Maya-free rules of the job commands, shared by the plug-in, the
+// Python module and the command line: which jobs a job control command or
+// a job query names (job id words, status flags, filters), how an affected
+// job id is written, and the failure texts of a supervisor exchange.
+//
+// Every builder fills a record the caller owns and answers false with
+// `error` set to the line a user is shown (the plug-in's own words) when the
+// selection must not be sent.
+#pragma once
+
+#include "model/zx_command.h"
+#include "model/zx_job_id.h"
+#include "model/zx_query.h"
+#include "model/zx_string_list.h"
+#include "plugin/zx_option_parser.h"
+#include "util/zx_string.h"
+
+// Reads one job id word: "12" (the whole job), "12.3" (subjob 3); "12."
+// and "12.*" name subjob 0. False when the word is not a job id ("abc",
+// "12x", "-4", "00", 0, a number beyond the id range).
+bool readJobId(const ZxString& word, ZxJobId& out);
+
+// The words of an affected job id: "12" for a whole job, "13.2" for a subjob.
+ZxString jobIdText(const ZxJobId& id);
+
+// The text filters of the job control commands, in the order they go into
+// the filter list.
+constexpr int kJobTextFilterCount = 7;
+extern const char* const kJobTextFilters[kJobTextFilterCount];
+
+// The job id words and status flags that job control commands and job
+// queries share.
+struct JobStates {
+  ZxStringList ids;
+  bool running = false;
+  bool complete = false;
+  bool pending = false;
+  bool none = false;
+};
+
+// Reads the positional words as job id words and the flags "running",
+// "complete", "pending" and "none" of a parser that registered them.
+void readJobStates(const OptionParser& parser, JobStates& states);
+// Whether the parser's flag `name` was given.
+bool givenFlag(const OptionParser& parser, const char* name);
+
+// What a job control command names: job id words (a lone "0" ends the
+// list), the status flags, a status filter text and the text filters.
+struct JobSelection : JobStates {
+  bool hasStatus = false;
+  ZxString status;
+  bool hasFilter[kJobTextFilterCount] = {};
+  ZxString filter[kJobTextFilterCount];  // by the index of kJobTextFilters
+
+  // Sets the text filter `name`; false when no filter has that name.
+  bool setFilter(const char* name, const ZxString& value);
+};
+
+// Puts the selection's job ids and filters into `request`. False, with
+// `error` "'<word>' is not a job id" or "you must specify at least one
+// jobid", when a word is no job id or nothing at all is named.
+bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString& error);
+
+// What a job query names: job id words (joined with "," into the one value
+// of the id filter), the status flags, the user ("all": every user's jobs;
+// none given: the user the process runs as) and whether subjobs come too.
+struct JobinfoSelection : JobStates {
+  bool hasUser = false;
+  ZxString user;
+  bool longForm = false;
+};
+
+// Fills the query's filters and fields. False, with `error` set, only when
+// no user is given and the current user's name cannot be read.
+bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error);
+
+// The first line of every failed supervisor exchange's text.
+extern const char kSupervisorFailure[];
+
+// The failure text of a supervisor exchange that answered false: "couldn't
+// obtain data from supervisor." and, on a second line, the reason the last
+// error names (failureReason() of client/zx_last_error.h), or the first
+// line alone when it names none.
+ZxString supervisorFailureText();
+// A failed submission's text: the reason alone, or "unspecifed error".
+ZxString submitFailureText();
