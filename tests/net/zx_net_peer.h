@@ -77,8 +77,7 @@ inline std::string readUntilClosed(int fd, int limitMs = 10000) {
 // Whether `fd` has something to read within limitMs (a queued datagram, a
 // connection to accept): what a test waits on instead of pausing.
 inline bool readable(int fd, int limitMs = 5000) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, limitMs) > 0;
+  return zxos::waitReadable(fd, limitMs, nullptr) == zxos::WaitResult::kReady;
 }
 
 inline std::string big32(uint32_t v) {
