@@ -1,0 +1,477 @@
+// zx: the render farm's job queue from the shell, over the client library,
+// with the plug-in's rules (job id words, filters, failure texts).
+//
+// Exit status: 0 success, 1 the operation failed (the reason on standard
+// error, in the plug-in's words), 2 a usage error.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "client/zx_client_overrides.h"
+#include "client/zx_job_operations.h"
+#include "client/zx_job_query.h"
+#include "client/zx_submit.h"
+#include "client/zx_version.h"
+#include "config/zx_job_type.h"
+#include "model/zx_job.h"
+#include "model/zx_query.h"
+#include "plugin/zx_frame_limits.h"
+#include "plugin/zx_job_hash.h"
+#include "plugin/zx_job_selection.h"
+#include "plugin/zx_package_string.h"
+#include "plugin/zx_package_tree.h"
+#include "util/zx_frame_list.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+ZxString zxText(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
+
+int fail(const ZxString& why) {
+  std::cerr << text(why) << "\n";
+  return kFailed;
+}
+int usage(const std::string& why) {
+  std::cerr << "zx: " << why << "\n";
+  return kUsage;
+}
+
+// Prints JSON with bytes that are not UTF-8 replaced, never refused.
+void printJson(const json& value) {
+  std::cout << value.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+}
+
+// ---- Job hashes as JSON ------------------------------------------------------
+
+json packageJson(const char* bytes, int n, int depth) {
+  PackageElementReader reader(bytes, n);
+  const char* b = nullptr;
+  int len = 0;
+  if (depth < kMaxPackageDepth && reader.kind() == PackageKind::kArray) {
+    json list = json::array();
+    while (reader.next(b, len)) list.push_back(packageJson(b, len, depth + 1));
+    return list;
+  }
+  if (depth < kMaxPackageDepth && reader.kind() == PackageKind::kHash) {
+    json dict = json::object();
+    while (reader.next(b, len)) {
+      std::string key(b, static_cast<size_t>(len));
+      if (!reader.next(b, len)) break;
+      dict[key] = packageJson(b, len, depth + 1);
+    }
+    return dict;
+  }
+  if (reader.kind() == PackageKind::kScalar && reader.next(b, len))
+    return std::string(b, static_cast<size_t>(len));
+  return std::string(bytes, static_cast<size_t>(n));
+}
+
+json integerOr(const char* bytes, int n) {
+  const std::string digits(bytes, static_cast<size_t>(n));
+  char* end = nullptr;
+  const long long value = std::strtoll(digits.c_str(), &end, 10);
+  if (n == 0 || *end != '\0') return digits;
+  return value;
+}
+
+HashRecord listRecord(const ZxString& key) {
+  if (key == "agenda") return HashRecord::kWork;
+  if (key == "callbacks") return HashRecord::kCallback;
+  return HashRecord::kSubjob;
+}
+
+json hashJson(const char* bytes, int n, HashRecord record);
+
+json hashValueJson(HashRecord record, const ZxString& key, const char* bytes, int n) {
+  const char* b = nullptr;
+  int len = 0;
+  switch (hashValueKind(record, key)) {
+    case HashValue::kInteger:
+      return integerOr(bytes, n);
+    case HashValue::kList: {
+      json list = json::array();
+      PackageElementReader reader(bytes, n);
+      while (reader.next(b, len)) list.push_back(hashJson(b, len, listRecord(key)));
+      return list;
+    }
+    case HashValue::kTally: {
+      json tally = json::object();
+      PackageElementReader reader(bytes, n);
+      while (reader.next(b, len)) {
+        std::string name(b, static_cast<size_t>(len));
+        if (!reader.next(b, len)) break;
+        tally[name] = integerOr(b, len);
+      }
+      return tally;
+    }
+    case HashValue::kPackage:
+      return n == 0 ? json(std::string()) : packageJson(bytes, n, 0);
+    default:
+      return std::string(bytes, static_cast<size_t>(n));
+  }
+}
+
+// A job, work item, callback or subjob hash as a JSON object with the same
+// keys: integers as numbers, statuses as names, packages as JSON values.
+json hashJson(const char* bytes, int n, HashRecord record) {
+  json dict = json::object();
+  PackageElementReader reader(bytes, n);
+  if (reader.kind() == PackageKind::kScalar) return dict;
+  const char* b = nullptr;
+  int len = 0;
+  ZxString key;
+  while (reader.next(b, len)) {
+    key.assign(b, len);
+    if (!reader.next(b, len)) break;
+    dict[text(key)] = hashValueJson(record, key, b, len);
+  }
+  return dict;
+}
+
+// The submit time of each job as the dateText() of the job, for the table
+// and the JSON output ("" when unset): the job hash carries none.
+std::string submitTime(const ZxJob& job) {
+  return job.timeSubmit().isSet() ? text(job.timeSubmit().dateText()) : std::string();
+}
+
+json jobsJson(ZxJobList& jobs) {
+  json out = json::array();
+  std::vector<std::string> times;
+  for (int i = 0; i < jobs.count(); ++i) times.push_back(submitTime(*jobs.get(i)));
+  size_t index = 0;
+  forEachJobHash(jobs, [&](const ZxString& hash) {
+    json job = hashJson(hash.c_str(), hash.length(), HashRecord::kJob);
+    job["submittime"] = index < times.size() ? times[index] : std::string();
+    ++index;
+    out.push_back(std::move(job));
+  });
+  return out;
+}
+
+// ---- The table of jobs -------------------------------------------------------
+
+void printTable(const ZxJobList& jobs) {
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"ID", "NAME", "USER", "STATUS", "PRIORITY", "DONE/TOTAL", "SUBMITTED"});
+  for (int i = 0; i < jobs.count(); ++i) {
+    const ZxJob& job = *jobs.get(i);
+    const ZxStatusTally& tally = job.todoTally();
+    rows.push_back({std::to_string(job.id()), text(job.name()), text(job.user()), job.status().name(),
+                    std::to_string(job.priority()),
+                    std::to_string(tally.complete()) + "/" + std::to_string(tally.total()), submitTime(job)});
+  }
+  std::vector<size_t> width(rows[0].size(), 0);
+  for (const auto& row : rows)
+    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(width[c] - row[c].size() + 2, ' ');
+    }
+    std::cout << line << "\n";
+  }
+}
+
+// ---- Options -----------------------------------------------------------------
+
+struct Globals {
+  std::string supervisor;
+  int timeoutMs = 0;
+};
+
+// Applies --supervisor HOST[:PORT] and --timeout MS; false, with `error`
+// set, when the supervisor is not host[:port].
+bool applyGlobals(const Globals& g, std::string& error) {
+  if (!g.supervisor.empty()) {
+    std::string host = g.supervisor;
+    int port = 0;
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos) {
+      const std::string digits = host.substr(colon + 1);
+      host.resize(colon);
+      char* end = nullptr;
+      const long value = digits.empty() ? 0 : std::strtol(digits.c_str(), &end, 10);
+      if (digits.empty() || *end != '\0' || value < 1 || value > 65535) host.clear();
+      port = static_cast<int>(value);
+    }
+    if (host.empty() || host.find('\0') != std::string::npos) {
+      error = "--supervisor '" + g.supervisor + "' is not HOST[:PORT]";
+      return false;
+    }
+    setSupervisorOverride(zxText(host));
+    setPortOverride(port);
+  }
+  setTimeoutOverride(g.timeoutMs);
+  return true;
+}
+
+struct Control {
+  const char* name;
+  bool (*operation)(ZxCommand&, ZxJobIdList&);
+  const char* help;
+};
+
+const Control kControls[] = {
+    {"kill", killJobs, "Kill jobs: their running work stops and they end as killed"},
+    {"suspend", suspendJobs, "Suspend jobs: their running work pauses where it is"},
+    {"resume", resumeJobs, "Resume suspended jobs"},
+    {"block", blockJobs, "Block jobs: no new work of theirs starts"},
+    {"unblock", unblockJobs, "Unblock jobs"},
+    {"requeue", requeueJobs, "Requeue jobs: all their work runs again"},
+    {"retry", retryJobs, "Retry the failed and killed work of jobs"},
+    {"retire", retireJobs, "Retire jobs: they end and leave the active queue"},
+    {"interrupt", interruptJobs, "Interrupt jobs' running work, which goes back to pending"},
+    {"preempt", preemptJobs, "Preempt jobs' running work for other jobs"},
+    {"remove", removeJobs, "Remove jobs from the queue"},
+};
+
+struct ControlArgs {
+  std::vector<std::string> ids;
+  bool running = false, complete = false, pending = false, none = false, json = false;
+  std::string status;
+  std::string filter[kJobTextFilterCount];
+};
+
+struct JobsArgs {
+  std::vector<std::string> ids;
+  bool running = false, complete = false, pending = false, longForm = false, json = false;
+  std::string user;
+};
+
+// ---- Subcommands -------------------------------------------------------------
+
+int runFrames(const std::vector<std::string>& ranges) {
+  ZxStringList texts;
+  for (const auto& r : ranges) texts.add(zxText(r));
+  ZxBaseList<ZxString> out;
+  FrameList frames;
+  const FrameList::Outcome outcome =
+      frames.expand(texts.join(","), out,
+                    FrameList::ExpandLimits{FrameList::kMaxExpandStrings, FrameList::kMaxExpandBytes});
+  if (outcome != FrameList::Outcome::kComplete) return fail(frameLimitText("frames", outcome));
+  for (int i = 0; i < out.count(); ++i) std::cout << text(*out.get(i)) << "\n";
+  return kOk;
+}
+
+int runChunks(int size, const std::vector<std::string>& ranges) {
+  ZxStringList texts;
+  for (const auto& r : ranges) texts.add(zxText(r));
+  ZxBaseList<ZxString> out;
+  const FrameList::Outcome outcome = FrameList::chunkRanges(texts.join(","), size, out);
+  if (outcome != FrameList::Outcome::kComplete) return fail(frameLimitText("chunks", outcome));
+  for (int i = 0; i < out.count(); ++i) std::cout << text(*out.get(i)) << "\n";
+  return kOk;
+}
+
+int runJobTypes() {
+  ZxStringList names;
+  listJobTypes(ZxString(), names);
+  std::vector<std::string> sorted;
+  for (int i = 0; i < names.count(); ++i) sorted.push_back(text(*names.get(i)));
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& name : sorted) std::cout << name << "\n";
+  return kOk;
+}
+
+int runJobs(const JobsArgs& a) {
+  JobinfoSelection selection;
+  for (const auto& word : a.ids) {
+    ZxJobId id;
+    if (!readJobId(zxText(word), id)) return usage("'" + word + "' is not a job id");
+    selection.ids.add(zxText(word));
+  }
+  selection.running = a.running;
+  selection.complete = a.complete;
+  selection.pending = a.pending;
+  selection.hasUser = !a.user.empty();
+  selection.user = zxText(a.user);
+  selection.longForm = a.longForm;
+  ZxQuery query;
+  ZxString error;
+  if (!buildJobinfoQuery(selection, query, error)) return fail(error);
+  ZxJobList jobs;
+  if (!queryJobs(query, jobs)) return fail(supervisorFailureText());
+  if (a.json)
+    printJson(jobsJson(jobs));
+  else
+    printTable(jobs);
+  return kOk;
+}
+
+int runControl(const Control& control, const ControlArgs& a) {
+  JobSelection selection;
+  for (const auto& word : a.ids) selection.ids.add(zxText(word));
+  selection.running = a.running;
+  selection.complete = a.complete;
+  selection.pending = a.pending;
+  selection.none = a.none;
+  selection.hasStatus = !a.status.empty();
+  selection.status = zxText(a.status);
+  for (int i = 0; i < kJobTextFilterCount; ++i)
+    if (!a.filter[i].empty()) selection.setFilter(kJobTextFilters[i], zxText(a.filter[i]));
+  ZxCommand request;
+  ZxString error;
+  if (!buildJobCommand(selection, request, error)) return usage(text(error));
+  request.setRestrictions(false);
+  ZxJobIdList affected;
+  if (!control.operation(request, affected)) return fail(supervisorFailureText());
+  json ids = json::array();
+  for (int i = 0; i < affected.count(); ++i)
+    if (const ZxJobId* id = affected.get(i)) ids.push_back(text(jobIdText(*id)));
+  if (a.json) {
+    printJson(ids);
+  } else {
+    for (const auto& id : ids) std::cout << id.get<std::string>() << "\n";
+  }
+  return kOk;
+}
+
+// Reads the whole of `path` ("-": standard input) into `out`.
+bool readInput(const std::string& path, std::string& out) {
+  if (path == "-") {
+    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+int runSubmit(const std::string& path, bool asJson) {
+  std::string input;
+  if (!readInput(path, input)) return fail(zxText(path + ": cannot be read"));
+  if (input.size() > 0x7FFFFFFF) return fail("job file larger than 2 GiB");
+  ZxJobList jobs;
+  std::unique_ptr<ZxJob> job(hashToJob(zxText(input)));
+  if (!job) return fail("out of memory");
+  jobs.append(job.release());
+  ZxJobList accepted;
+  if (!submit(jobs, accepted)) return fail(submitFailureText());
+  if (asJson) {
+    printJson(jobsJson(accepted));
+  } else {
+    for (int i = 0; i < accepted.count(); ++i) std::cout << accepted.get(i)->id() << "\n";
+  }
+  return kOk;
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{"zx: submit, list and steer the render farm's jobs"};
+  app.require_subcommand(1);
+  app.fallthrough();  // --supervisor and --timeout after the subcommand too
+  Globals globals;
+  app.add_option("--supervisor", globals.supervisor, "Supervisor to ask, HOST[:PORT], in place of zx.conf's");
+  app.add_option("--timeout", globals.timeoutMs, "Time limit of each exchange in milliseconds")
+      ->check(CLI::Range(1, INT_MAX));
+
+  int status = kOk;
+  auto* version = app.add_subcommand("version", "Print the client library's version");
+  version->callback([&] { std::cout << zxVersionText() << "\n"; });
+
+  std::vector<std::string> ranges;
+  auto* frames =
+      app.add_subcommand("frames", "Print the single frames of frame ranges such as 1-10 or 1-20x5");
+  frames->add_option("RANGE", ranges, "Frame ranges")->required();
+  frames->callback([&] { status = runFrames(ranges); });
+
+  int chunkSize = 0;
+  auto* chunks = app.add_subcommand("chunks", "Print frame ranges cut into chunks of SIZE frames");
+  chunks->add_option("SIZE", chunkSize, "Frames per chunk")->required()->check(CLI::Range(1, INT_MAX));
+  chunks->add_option("RANGE", ranges, "Frame ranges")->required();
+  chunks->callback([&] { status = runChunks(chunkSize, ranges); });
+
+  auto* jobtypes = app.add_subcommand("jobtypes", "Print the names of the installed job types");
+  jobtypes->callback([&] { status = runJobTypes(); });
+
+  JobsArgs jobsArgs;
+  auto* jobs =
+      app.add_subcommand("jobs", "List jobs (the current user's unless --user names another or all)");
+  jobs->add_option("IDS", jobsArgs.ids, "Job ids: 12 (a job), 13.2 (a subjob)");
+  jobs->add_flag("--running", jobsArgs.running, "Running jobs");
+  jobs->add_flag("--pending", jobsArgs.pending, "Pending jobs");
+  jobs->add_flag("--complete", jobsArgs.complete, "Complete jobs");
+  jobs->add_option("--user", jobsArgs.user, "The jobs of user NAME, or of all users");
+  jobs->add_flag("--long", jobsArgs.longForm, "With each job's subjobs");
+  jobs->add_flag("--json", jobsArgs.json, "Print JSON: one object per job, with the job hash's keys");
+  jobs->callback([&] {
+    std::string error;
+    status = applyGlobals(globals, error) ? runJobs(jobsArgs) : usage(error);
+  });
+
+  ControlArgs controlArgs;
+  for (const Control& control : kControls) {
+    auto* sub = app.add_subcommand(control.name, control.help);
+    sub->add_option("IDS", controlArgs.ids, "Job ids: 12 (a job), 13.2 (a subjob)");
+    sub->add_flag("--running", controlArgs.running, "Running jobs");
+    sub->add_flag("--pending", controlArgs.pending, "Pending jobs");
+    sub->add_flag("--complete", controlArgs.complete, "Complete jobs");
+    sub->add_flag("--none", controlArgs.none, "No status flag");
+    sub->add_option("--status", controlArgs.status, "Jobs in this status");
+    for (int i = 0; i < kJobTextFilterCount; ++i)
+      sub->add_option(std::string("--") + kJobTextFilters[i], controlArgs.filter[i],
+                      std::string("Jobs whose ") + kJobTextFilters[i] + " matches");
+    sub->add_flag("--json", controlArgs.json, "Print the affected ids as a JSON array");
+    sub->callback([&, which = &control] {
+      std::string error;
+      status = applyGlobals(globals, error) ? runControl(*which, controlArgs) : usage(error);
+    });
+  }
+
+  std::string submitPath;
+  bool submitJson = false;
+  auto* submitCommand = app.add_subcommand("submit", "Submit the job hash in FILE (\"-\": standard input)");
+  submitCommand->add_option("FILE", submitPath, "A job hash package string")->required();
+  submitCommand->add_flag("--json", submitJson, "Print the accepted jobs as JSON");
+  submitCommand->callback([&] {
+    std::string error;
+    status = applyGlobals(globals, error) ? runSubmit(submitPath, submitJson) : usage(error);
+  });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kUsage;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "zx: " << e.what() << "\n";
+  }
+  return kFailed;
+}

@@ -1,0 +1,187 @@
+"""The zx command line against the zxsupervisor of the CTest fixture: each
+subcommand's main path, --json read back, the exit statuses (0 success, 1 a
+failed operation with the plug-in's words on standard error, 2 a usage
+error) and an unreachable supervisor.
+
+ZX_CLI names the program; ZX_CONF_DIR the fixture's zx.conf folder.
+"""
+import json
+import os
+import socket
+import subprocess
+import uuid
+
+import pytest
+
+ZX = os.environ.get("ZX_CLI", "zx")
+JOBTYPES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "jobtypes"))
+
+
+def zx(*args, stdin=None, env=None):
+    run_env = dict(os.environ)
+    run_env.update(env or {})
+    return subprocess.run([ZX] + [str(a) for a in args], input=stdin, capture_output=True, text=True,
+                          env=run_env, timeout=120)
+
+
+@pytest.fixture
+def supervisor():
+    folder = os.environ.get("ZX_CONF_DIR")
+    if not folder or not os.path.exists(os.path.join(folder, "port")):
+        pytest.skip("no zxsupervisor fixture (ZX_CONF_DIR)")
+    with open(os.path.join(folder, "port")) as f:
+        return "127.0.0.1:" + f.read().strip()
+
+
+@pytest.fixture
+def closed_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return "127.0.0.1:%d" % port
+
+
+def unique(stem):
+    return "cli-%s-%s" % (stem, uuid.uuid4().hex[:10])
+
+
+def submit(supervisor, name, priority=50):
+    # A job hash as MEL writes one: every nested level is a quoted package string.
+    job = r'{name %s priority %d agenda "(\"{name 1}\" \"{name 2}\")" package "{scene shot.ma}"}' % (name, priority)
+    done = zx("--supervisor", supervisor, "submit", "-", "--json", stdin=job)
+    assert done.returncode == 0, done.stderr
+    [accepted] = json.loads(done.stdout)
+    assert accepted["name"] == name
+    return str(accepted["id"])
+
+
+def jobs_json(supervisor, *args):
+    done = zx("--supervisor", supervisor, "jobs", "--user", "all", "--json", *args)
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout)
+
+
+@pytest.mark.parametrize("args, lines", [
+    (["frames", "1-3", "10"], ["1", "2", "3", "10"]),
+    (["frames", "1-20x5"], ["1", "6", "11", "16"]),
+    (["chunks", "3", "1-7"], ["1-3", "4-6", "7"]),
+])
+def test_frames_and_chunks(args, lines):
+    done = zx(*args)
+    assert (done.returncode, done.stdout.splitlines(), done.stderr) == (0, lines, "")
+
+
+def test_version_and_jobtypes():
+    done = zx("version")
+    assert done.returncode == 0 and done.stdout.strip() != ""
+    done = zx("jobtypes", env={"ZXPATH": JOBTYPES})
+    assert done.returncode == 0
+    assert "maya" in done.stdout.splitlines()
+
+
+def test_too_many_frames_fails_in_the_plugins_words():
+    done = zx("frames", "1-1000000")
+    assert done.returncode == 1 and done.stdout == ""
+    assert "more than 400000 frames" in done.stderr
+
+
+@pytest.mark.parametrize("args, words", [
+    ([], ""),
+    (["nonsense"], ""),
+    (["frames"], ""),
+    (["chunks", "0", "1-5"], ""),
+    (["chunks", "x", "1-5"], ""),
+    (["chunks", "99999999999999999999", "1-5"], ""),
+    (["jobs", "--bogus"], ""),
+    (["jobs", "abc"], "'abc' is not a job id"),
+    (["kill", "12", "12x"], "'12x' is not a job id"),
+    (["kill", "12x", "--timeout", "5000"], "'12x' is not a job id"),
+    (["kill"], "you must specify at least one jobid"),
+    (["kill", "0"], "you must specify at least one jobid"),
+    (["submit"], ""),
+    (["--timeout", "0", "jobs"], ""),
+    (["--supervisor", "127.0.0.1:99999", "jobs"], "is not HOST[:PORT]"),
+    (["--supervisor", ":80", "kill", "12"], "is not HOST[:PORT]"),
+])
+def test_usage_errors_exit_2_before_anything_is_sent(closed_port, args, words):
+    # Every case would fail with 1 if it reached the closed port.
+    done = zx("--supervisor", closed_port, *args) if "--supervisor" not in args else zx(*args)
+    assert done.returncode == 2, (done.stdout, done.stderr)
+    assert words in done.stderr
+
+
+@pytest.mark.parametrize("args", [["jobs"], ["kill", "12"], ["requeue", "12", "--user", "bob"]])
+def test_an_unreachable_supervisor_exits_1_with_the_transports_reason(closed_port, args):
+    done = zx("--supervisor", closed_port, "--timeout", "5000", *args)
+    assert done.returncode == 1
+    # The library's transport also reports on its own ERROR lines (on
+    # standard output, as in Maya); the plug-in's two lines close stderr.
+    last = done.stderr.splitlines()[-2:]
+    assert last[0] == "couldn't obtain data from supervisor."
+    assert "Connection refused" in last[1]
+
+
+def test_submit_to_an_unreachable_supervisor_shows_the_reason_alone(closed_port, tmp_path):
+    path = tmp_path / "job"
+    path.write_text("{name nowhere}")
+    done = zx("--supervisor", closed_port, "submit", path)
+    assert done.returncode == 1
+    assert "Connection refused" in done.stderr and "couldn't obtain" not in done.stderr
+    done = zx("--supervisor", closed_port, "submit", tmp_path / "missing")
+    assert done.returncode == 1 and "cannot be read" in done.stderr
+
+
+def test_a_jobs_life(supervisor):
+    name = unique("life")
+    jid = submit(supervisor, name)
+
+    [found] = jobs_json(supervisor, jid, "--long")
+    assert (found["id"], found["name"], found["status"], found["priority"]) == (int(jid), name, "pending", 50)
+    assert found["package"] == {"scene": "shot.ma"}
+    assert found["todotally"]["pending"] == 2  # both work items arrived
+    assert found["submittime"] != ""
+
+    # The table: a header and one row, their columns aligned.
+    done = zx("--supervisor", supervisor, "jobs", jid, "--user", "all")
+    assert done.returncode == 0, done.stderr
+    header, row = done.stdout.splitlines()
+    assert header.split()[:5] == ["ID", "NAME", "USER", "STATUS", "PRIORITY"]
+    for column in ["NAME", "STATUS", "PRIORITY", "DONE/TOTAL"]:
+        assert row[header.index(column) - 1] == " " and row[header.index(column)] != " "
+    assert row.split()[:6] == [jid, name, found["user"], "pending", "50", "0/2"]
+
+    for verb, status in [("suspend", "suspended"), ("resume", "pending"), ("block", "blocked")]:
+        done = zx("--supervisor", supervisor, verb, jid)
+        assert (done.returncode, done.stdout, done.stderr) == (0, jid + "\n", "")
+        assert jobs_json(supervisor, jid)[0]["status"] == status
+
+    done = zx("--supervisor", supervisor, "kill", jid, "--json")
+    assert done.returncode == 0 and json.loads(done.stdout) == [jid]
+    assert jobs_json(supervisor, jid)[0]["status"] == "killed"
+
+
+def test_filters_narrow_the_ids(supervisor):
+    low, high = submit(supervisor, unique("low"), 10), submit(supervisor, unique("high"), 90)
+    done = zx("--supervisor", supervisor, "block", low, high, "--priority", "90")
+    assert (done.returncode, done.stdout) == (0, high + "\n")
+    # Nobody's job: nothing affected, and that is no error.
+    done = zx("--supervisor", supervisor, "kill", "999999999")
+    assert (done.returncode, done.stdout) == (0, "")
+    assert zx("--supervisor", supervisor, "remove", low, high).returncode == 0
+    assert jobs_json(supervisor, low, high) == []
+
+
+def test_a_refusal_exits_1_with_the_supervisors_reason(supervisor):
+    jid = submit(supervisor, unique("refused"))
+    done = zx("--supervisor", supervisor, "kill", jid, "--status", "bogus")
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == "couldn't obtain data from supervisor.\nunknown status: bogus\n"
+    assert jobs_json(supervisor, jid)[0]["status"] == "pending"
+
+
+def test_zx_conf_names_the_supervisor_when_no_option_does(supervisor):
+    jid = submit(supervisor, unique("conf"))
+    done = zx("jobs", jid, "--user", "all", "--json")
+    assert done.returncode == 0, done.stderr
+    assert [j["id"] for j in json.loads(done.stdout)] == [int(jid)]
