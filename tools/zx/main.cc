@@ -32,6 +32,7 @@
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
 #include "util/zx_frame_list.h"
+#include "util/zx_out_of_memory.h"
 
 namespace {
 
@@ -360,14 +361,150 @@ bool readInput(const std::string& path, std::string& out) {
   return ok;
 }
 
+// ---- Jobs from JSON ----------------------------------------------------------
+
+struct NodeRelease {
+  void operator()(PackageNode* node) const { PackageNode::release(node); }
+};
+using NodePtr = std::unique_ptr<PackageNode, NodeRelease>;
+
+// The package tree of a JSON value: an object becomes a hash, an array an
+// array, a string, number or boolean (as 1 or 0) a scalar. Null, and
+// nesting deeper than the package tree follows, are refused.
+NodePtr jsonTree(const json& value, int depth, std::string& error) {
+  if (depth > kMaxPackageDepth) {
+    error = "package nested deeper than 64 levels";
+    return nullptr;
+  }
+  NodePtr node(PackageNode::create());
+  if (!node) throw std::bad_alloc();
+  std::string scalar;
+  if (value.is_object() || value.is_array()) {
+    for (auto item = value.begin(); item != value.end(); ++item) {
+      NodePtr child = jsonTree(item.value(), depth + 1, error);
+      if (!child) return nullptr;
+      if (value.is_object() && !child->setName(item.key().c_str(), static_cast<int>(item.key().size())))
+        throw std::bad_alloc();
+      if (!node->addChild(child.release())) throw std::bad_alloc();
+    }
+    return node;
+  }
+  if (value.is_string())
+    scalar = value.get<std::string>();
+  else if (value.is_boolean())
+    scalar = value.get<bool>() ? "1" : "0";
+  else if (value.is_number())
+    scalar = value.dump();
+  else {
+    error = "null is not a package value";
+    return nullptr;
+  }
+  if (scalar.size() > 0x7FFFFFFF || !node->setValue(scalar.c_str(), static_cast<int>(scalar.size())))
+    throw std::bad_alloc();
+  return node;
+}
+
+const char* recordWord(HashRecord record) {
+  switch (record) {
+    case HashRecord::kWork:
+      return "agenda item";
+    case HashRecord::kCallback:
+      return "callback";
+    case HashRecord::kSubjob:
+      return "subjob";
+    default:
+      return "job";
+  }
+}
+
+// Checks that every key the record reads holds the type it is read as, so
+// that {"priority": "high"} is refused rather than read as 0; keys the
+// record does not read are left alone, as the plug-in leaves them.
+bool checkHashJson(const json& value, HashRecord record, std::string& error) {
+  const std::string what = recordWord(record);
+  if (!value.is_object()) {
+    error = "a " + what + " must be a JSON object";
+    return false;
+  }
+  for (auto item = value.begin(); item != value.end(); ++item) {
+    const std::string& name = item.key();
+    const json& v = item.value();
+    const std::string where = what + " key '" + name + "'";
+    switch (hashValueKind(record, zxText(name))) {
+      case HashValue::kInteger: {
+        const long long low = name == "address" ? 0 : INT_MIN;
+        const long long high = name == "address" ? 4294967295LL : INT_MAX;
+        const bool fits = v.is_number_unsigned()
+                              ? v.get<unsigned long long>() <= static_cast<unsigned long long>(high)
+                          : v.is_number_integer() ? v.get<long long>() >= low && v.get<long long>() <= high
+                                                  : false;
+        if (!fits) {
+          error = where + " takes an integer in range";
+          return false;
+        }
+        break;
+      }
+      case HashValue::kText:
+      case HashValue::kStatus:
+        if (!v.is_string()) {
+          error = where + " takes a string";
+          return false;
+        }
+        break;
+      case HashValue::kList:
+        if (!v.is_array()) {
+          error = where + " takes an array of objects";
+          return false;
+        }
+        for (const json& element : v)
+          if (!checkHashJson(element, listRecord(zxText(name)), error)) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// Reads the jobs of a submit file: JSON (an object with the job hash's
+// keys, or an array of them) or else one job hash package string.
+bool readJobs(const std::string& input, ZxJobList& jobs, std::string& error) {
+  json parsed = json::parse(input, nullptr, false);
+  if (!parsed.is_object() && !parsed.is_array()) {
+    std::unique_ptr<ZxJob> job(hashToJob(zxText(input)));
+    if (!job) throw std::bad_alloc();
+    jobs.append(job.release());
+    return true;
+  }
+  if (parsed.is_object()) parsed = json::array({std::move(parsed)});
+  for (const json& one : parsed) {
+    if (!checkHashJson(one, HashRecord::kJob, error)) return false;
+    NodePtr tree = jsonTree(one, 0, error);
+    if (!tree) return false;
+    ZxOutOfMemory::Watch watch;
+    const ZxString hash = treeToPackage(tree.get());
+    if (watch.failed()) {
+      error = "job too large to write";
+      return false;
+    }
+    std::unique_ptr<ZxJob> job(hashToJob(hash));
+    if (!job) throw std::bad_alloc();
+    jobs.append(job.release());
+  }
+  if (jobs.count() == 0) {
+    error = "at least one job must be specified.";
+    return false;
+  }
+  return true;
+}
+
 int runSubmit(const std::string& path, bool asJson) {
   std::string input;
   if (!readInput(path, input)) return fail(zxText(path + ": cannot be read"));
   if (input.size() > 0x7FFFFFFF) return fail("job file larger than 2 GiB");
   ZxJobList jobs;
-  std::unique_ptr<ZxJob> job(hashToJob(zxText(input)));
-  if (!job) return fail("out of memory");
-  jobs.append(job.release());
+  std::string error;
+  if (!readJobs(input, jobs, error)) return fail(zxText(path + ": " + error));
   ZxJobList accepted;
   if (!submit(jobs, accepted)) return fail(submitFailureText());
   if (asJson) {
@@ -442,8 +579,13 @@ int run(int argc, char** argv) {
 
   std::string submitPath;
   bool submitJson = false;
-  auto* submitCommand = app.add_subcommand("submit", "Submit the job hash in FILE (\"-\": standard input)");
-  submitCommand->add_option("FILE", submitPath, "A job hash package string")->required();
+  auto* submitCommand =
+      app.add_subcommand("submit", "Submit the jobs in FILE (\"-\": standard input): JSON or a job hash");
+  submitCommand
+      ->add_option(
+          "FILE", submitPath,
+          "JSON with the job hash's keys (an object or an array of them), or a job hash package string")
+      ->required();
   submitCommand->add_flag("--json", submitJson, "Print the accepted jobs as JSON");
   submitCommand->callback([&] {
     std::string error;

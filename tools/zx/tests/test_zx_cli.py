@@ -172,6 +172,43 @@ def test_filters_narrow_the_ids(supervisor):
     assert jobs_json(supervisor, low, high) == []
 
 
+def test_submit_reads_json_with_the_job_hash_keys(supervisor, tmp_path):
+    names = [unique("json"), unique("json")]
+    path = tmp_path / "jobs.json"
+    path.write_text(json.dumps([
+        {"name": names[0], "priority": 7, "agenda": [{"name": "1"}, {"name": "2"}, {"name": "3"}],
+         "package": {"scene": "shot.ma", "range": ["1", "3"], "draft": True}},
+        {"name": names[1]},
+    ]))
+    done = zx("--supervisor", supervisor, "submit", path)
+    assert done.returncode == 0, done.stderr
+    ids = done.stdout.split()
+    assert [j["name"] for j in jobs_json(supervisor, *ids)] == names
+    [first] = jobs_json(supervisor, ids[0])
+    assert (first["priority"], first["todotally"]["pending"]) == (7, 3)
+    assert first["package"] == {"scene": "shot.ma", "range": ["1", "3"], "draft": "1"}
+    assert zx("--supervisor", supervisor, "remove", *ids).returncode == 0
+
+
+@pytest.mark.parametrize("content, words", [
+    ('{"name": "x", "priority": "high"}', "job key 'priority' takes an integer"),
+    ('{"name": "x", "priority": 99999999999}', "job key 'priority' takes an integer"),
+    ('{"name": ["x"]}', "job key 'name' takes a string"),
+    ('{"agenda": {"name": "1"}}', "job key 'agenda' takes an array"),
+    ('{"agenda": [{"name": 1}]}', "agenda item key 'name' takes a string"),
+    ('[{"name": "x"}, 12]', "a job must be a JSON object"),
+    ('{"package": {"k": null}}', "null is not a package value"),
+    ('{"package": ' + "[" * 100 + "]" * 100 + '}', "nested deeper than 64 levels"),
+    ("[]", "at least one job must be specified."),
+])
+def test_json_a_job_hash_would_misread_is_refused_before_sending(closed_port, tmp_path, content, words):
+    path = tmp_path / "job.json"
+    path.write_text(content)
+    done = zx("--supervisor", closed_port, "submit", path)
+    assert done.returncode == 1 and "Connection refused" not in done.stderr
+    assert words in done.stderr
+
+
 def test_a_refusal_exits_1_with_the_supervisors_reason(supervisor):
     jid = submit(supervisor, unique("refused"))
     done = zx("--supervisor", supervisor, "kill", jid, "--status", "bogus")
