@@ -21,10 +21,12 @@
 #include "client/zx_client_overrides.h"
 #include "client/zx_job_operations.h"
 #include "client/zx_job_query.h"
+#include "client/zx_modify_jobs.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
 #include "config/zx_job_type.h"
 #include "model/zx_job.h"
+#include "model/zx_modify_command.h"
 #include "model/zx_query.h"
 #include "plugin/zx_frame_limits.h"
 #include "plugin/zx_job_hash.h"
@@ -317,6 +319,9 @@ int runJobs(const JobsArgs& a) {
   return kOk;
 }
 
+int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
+                const JobSelection& selection, bool asJson);
+
 int runControl(const Control& control, const ControlArgs& a) {
   JobSelection selection;
   for (const auto& word : a.ids) selection.ids.add(zxText(word));
@@ -329,15 +334,22 @@ int runControl(const Control& control, const ControlArgs& a) {
   for (int i = 0; i < kJobTextFilterCount; ++i)
     if (!a.filter[i].empty()) selection.setFilter(kJobTextFilters[i], zxText(a.filter[i]));
   ZxCommand request;
+  return sendControl(control.operation, request, selection, a.json);
+}
+
+// Sends one job control request for the selection and prints the ids of
+// the jobs affected.
+int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
+                const JobSelection& selection, bool asJson) {
   ZxString error;
   if (!buildJobCommand(selection, request, error)) return usage(text(error));
   request.setRestrictions(false);
   ZxJobIdList affected;
-  if (!control.operation(request, affected)) return fail(supervisorFailureText());
+  if (!operation(request, affected)) return fail(supervisorFailureText());
   json ids = json::array();
   for (int i = 0; i < affected.count(); ++i)
     if (const ZxJobId* id = affected.get(i)) ids.push_back(text(jobIdText(*id)));
-  if (a.json) {
+  if (asJson) {
     printJson(ids);
   } else {
     for (const auto& id : ids) std::cout << id.get<std::string>() << "\n";
@@ -361,12 +373,45 @@ bool readInput(const std::string& path, std::string& out) {
   return ok;
 }
 
-// ---- Jobs from JSON ----------------------------------------------------------
-
 struct NodeRelease {
   void operator()(PackageNode* node) const { PackageNode::release(node); }
 };
 using NodePtr = std::unique_ptr<PackageNode, NodeRelease>;
+
+// zx modify IDS --set KEY=VALUE...: the modify hash of the settings, each
+// key one the modify command changes and an integer key's value a number.
+int runModify(const std::vector<std::string>& ids, const std::vector<std::string>& settings, bool asJson) {
+  NodePtr hash(PackageNode::create());
+  if (!hash) throw std::bad_alloc();
+  for (const auto& setting : settings) {
+    const size_t equals = setting.find('=');
+    if (equals == std::string::npos || equals == 0) return usage("--set '" + setting + "' is not KEY=VALUE");
+    const std::string key = setting.substr(0, equals), value = setting.substr(equals + 1);
+    const HashValue kind = hashValueKind(HashRecord::kModify, zxText(key));
+    if (kind == HashValue::kUnknown) return usage("'" + key + "' is not a field that can be modified");
+    if (kind == HashValue::kInteger) {
+      char* end = nullptr;
+      const long long n = value.empty() ? 0 : std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < INT_MIN || n > INT_MAX)
+        return usage("'" + key + "' takes an integer, not '" + value + "'");
+    }
+    NodePtr child(PackageNode::create());
+    if (!child || !child->setName(key.c_str(), static_cast<int>(key.size())) ||
+        !child->setValue(value.c_str(), static_cast<int>(value.size())) || !hash->addChild(child.release()))
+      throw std::bad_alloc();
+  }
+  std::unique_ptr<ZxModifyCommand> request(hashToModifyRequest(treeToPackage(hash.get())));
+  if (!request) throw std::bad_alloc();
+  JobSelection selection;
+  for (const auto& word : ids) selection.ids.add(zxText(word));
+  return sendControl(
+      [](ZxCommand& command, ZxJobIdList& affected) {
+        return modifyJobs(static_cast<ZxModifyCommand&>(command), affected);
+      },
+      *request, selection, asJson);
+}
+
+// ---- Jobs from JSON ----------------------------------------------------------
 
 // The package tree of a JSON value: an object becomes a hash, an array an
 // array, a string, number or boolean (as 1 or 0) a scalar. Null, and
@@ -576,6 +621,20 @@ int run(int argc, char** argv) {
       status = applyGlobals(globals, error) ? runControl(*which, controlArgs) : usage(error);
     });
   }
+
+  std::vector<std::string> modifyIds, modifySettings;
+  bool modifyJson = false;
+  auto* modify =
+      app.add_subcommand("modify", "Change fields of jobs: priority, name, cluster, hosts, cpus, ...");
+  modify->add_option("IDS", modifyIds, "Job ids: 12 (a job), 13.2 (a subjob)");
+  modify->add_option("--set", modifySettings, "KEY=VALUE, one per field to change")
+      ->required()
+      ->allow_extra_args(false);  // each --set takes one value, so ids may follow
+  modify->add_flag("--json", modifyJson, "Print the affected ids as a JSON array");
+  modify->callback([&] {
+    std::string error;
+    status = applyGlobals(globals, error) ? runModify(modifyIds, modifySettings, modifyJson) : usage(error);
+  });
 
   std::string submitPath;
   bool submitJson = false;

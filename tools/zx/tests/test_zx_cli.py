@@ -100,6 +100,11 @@ def test_too_many_frames_fails_in_the_plugins_words():
     (["kill"], "you must specify at least one jobid"),
     (["kill", "0"], "you must specify at least one jobid"),
     (["submit"], ""),
+    (["modify", "12"], ""),
+    (["modify", "12", "--set", "colour=red"], "'colour' is not a field that can be modified"),
+    (["modify", "12", "--set", "priority=high"], "'priority' takes an integer"),
+    (["modify", "12", "--set", "priority"], "is not KEY=VALUE"),
+    (["modify", "--set", "priority=1"], "you must specify at least one jobid"),
     (["--timeout", "0", "jobs"], ""),
     (["--supervisor", "127.0.0.1:99999", "jobs"], "is not HOST[:PORT]"),
     (["--supervisor", ":80", "kill", "12"], "is not HOST[:PORT]"),
@@ -111,7 +116,8 @@ def test_usage_errors_exit_2_before_anything_is_sent(closed_port, args, words):
     assert words in done.stderr
 
 
-@pytest.mark.parametrize("args", [["jobs"], ["kill", "12"], ["requeue", "12", "--user", "bob"]])
+@pytest.mark.parametrize("args", [["jobs"], ["kill", "12"], ["requeue", "12", "--user", "bob"],
+                                  ["modify", "12", "--set", "priority=1"]])
 def test_an_unreachable_supervisor_exits_1_with_the_transports_reason(closed_port, args):
     done = zx("--supervisor", closed_port, "--timeout", "5000", *args)
     assert done.returncode == 1
@@ -155,6 +161,11 @@ def test_a_jobs_life(supervisor):
         done = zx("--supervisor", supervisor, verb, jid)
         assert (done.returncode, done.stdout, done.stderr) == (0, jid + "\n", "")
         assert jobs_json(supervisor, jid)[0]["status"] == status
+
+    done = zx("--supervisor", supervisor, "modify", "--set", "priority=80", jid, "--set", "name=" + name + " x")
+    assert (done.returncode, done.stdout, done.stderr) == (0, jid + "\n", "")
+    [found] = jobs_json(supervisor, jid)
+    assert (found["priority"], found["name"]) == (80, name + " x")
 
     done = zx("--supervisor", supervisor, "kill", jid, "--json")
     assert done.returncode == 0 and json.loads(done.stdout) == [jid]
