@@ -560,6 +560,39 @@ int runSubmit(const std::string& path, bool asJson) {
   return kOk;
 }
 
+// The long option names of an app or subcommand, for completion.
+std::string optionWords(const CLI::App& app) {
+  std::string words;
+  for (const CLI::Option* option : app.get_options())
+    for (const std::string& name : option->get_lnames()) words += (words.empty() ? "--" : " --") + name;
+  return words;
+}
+
+// A bash completion script: the subcommands, then each one's options.
+std::string bashCompletion(const CLI::App& app) {
+  std::string names, cases;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    names += (names.empty() ? "" : " ") + sub->get_name();
+    cases += "    " + sub->get_name() + ") words=\"" + optionWords(*sub) + "\" ;;\n";
+  }
+  return "# bash completion for zx: eval \"$(zx completion bash)\"\n"
+         "_zx() {\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]} sub= i words\n"
+         "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "    case ${COMP_WORDS[i]} in --supervisor|--timeout) ((i++)) ;; -*) ;; *) sub=${COMP_WORDS[i]}; "
+         "break ;; "
+         "esac\n"
+         "  done\n"
+         "  case $sub in\n"
+         "    '') words=\"" +
+         names + " " + optionWords(app) + "\" ;;\n" + cases +
+         "    *) words= ;;\n"
+         "  esac\n"
+         "  COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
+         "}\n"
+         "complete -o default -F _zx zx\n";
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"zx: submit, list and steer the render farm's jobs"};
   app.require_subcommand(1);
@@ -650,6 +683,11 @@ int run(int argc, char** argv) {
     std::string error;
     status = applyGlobals(globals, error) ? runSubmit(submitPath, submitJson) : usage(error);
   });
+
+  std::string shell;
+  auto* completion = app.add_subcommand("completion", "Print a completion script for SHELL (bash)");
+  completion->add_option("SHELL", shell, "The shell")->required()->check(CLI::IsMember({"bash"}));
+  completion->callback([&] { std::cout << bashCompletion(app); });
 
   try {
     app.parse(argc, argv);

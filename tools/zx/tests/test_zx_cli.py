@@ -80,6 +80,21 @@ def test_version_and_jobtypes():
     assert "maya" in done.stdout.splitlines()
 
 
+def test_the_bash_completion_script_completes_subcommands_and_their_options():
+    done = zx("completion", "bash")
+    assert done.returncode == 0
+    script = done.stdout + """
+complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zx; echo "${COMPREPLY[*]}"; }
+complete_words zx su
+complete_words zx --supervisor h:1 jobs --l
+complete_words zx kill 12 --pri
+"""
+    ran = subprocess.run(["bash", "-c", script], capture_output=True, text=True, timeout=60)
+    assert ran.returncode == 0, ran.stderr
+    assert ran.stdout.splitlines() == ["suspend submit", "--long", "--priority"]
+    assert zx("completion", "fish").returncode == 2
+
+
 def test_too_many_frames_fails_in_the_plugins_words():
     done = zx("frames", "1-1000000")
     assert done.returncode == 1 and done.stdout == ""
