@@ -11,6 +11,10 @@ BUILD="${ZX_RUN_BUILD:-$ZX_ROOT/build}"
 zx_install_packages
 zx_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$(zx_jobs)" --target zx melhost zxsupervisor >/dev/null
+# The command line zx, when the configuration has it (CLI11 found).
+if [ -n "$(cmake --build "$BUILD" --target help | grep '^zxcli:')" ]; then
+  cmake --build "$BUILD" -j "$(zx_jobs)" --target zxcli >/dev/null
+fi
 # The Python module, when the configuration found Python and pybind11.
 if [ -n "$(cmake --build "$BUILD" --target help | grep '^zxpython:')" ]; then
   cmake --build "$BUILD" -j "$(zx_jobs)" --target zxpython >/dev/null
@@ -85,6 +89,25 @@ if [ -z "${1:-}" ] && ls "$BUILD"/python/zx*.so >/dev/null 2>&1; then
   echo "== the same from Python (examples/demo.py) =="
   python="$(sed -n 's/^_Python3_EXECUTABLE:INTERNAL=//p' "$BUILD/CMakeCache.txt")"
   PYTHONPATH="$BUILD/python" timeout 120 "${python:-python3}" examples/demo.py || status=$?
+fi
+
+# The same job's life through the command line, when it was built.
+if [ -z "${1:-}" ] && [ -x "$BUILD/tools/zx/zx" ]; then
+  echo
+  echo "== the same from the shell (zx) =="
+  zx="$BUILD/tools/zx/zx"
+  echo "\$ zx submit -   (a job as JSON)"
+  jid="$(printf '{"name": "shell demo", "priority": 30, "agenda": [{"name": "1-5"}, {"name": "6-10"}]}' |
+    timeout 60 "$zx" submit -)" || status=$?
+  if [ -n "${jid:-}" ]; then
+    echo "submitted job $jid"
+    echo "\$ zx jobs $jid"
+    timeout 60 "$zx" jobs "$jid" || status=$?
+    echo "\$ zx kill $jid"
+    timeout 60 "$zx" kill "$jid" || status=$?
+    echo "\$ zx kill $jid --status bogus   (a refusal: exit status 1, the reason on stderr)"
+    timeout 60 "$zx" kill "$jid" --status bogus && status=1
+  fi
 fi
 
 stop_supervisor
