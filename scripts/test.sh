@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test through CTest. Any
-# sanitizer report fails the run.
+# sanitizer report fails the run. Then the fuzz targets, then the Windows
+# build and its tests under Wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -19,3 +20,9 @@ ctest --output-on-failure -j "$(zx_jobs)" --timeout 300
 # out-of-memory fails the run.
 cd "$ZX_ROOT"
 bash scripts/fuzz.sh "${ZX_FUZZ_SECONDS:-20}"
+
+# Then the Windows build: cross-built with mingw-w64, its tests run under
+# Wine (scripts/windows.sh). ZX_WINDOWS=0 leaves it out.
+if [ "${ZX_WINDOWS:-1}" != "0" ]; then
+  bash scripts/windows.sh "${ZX_WINDOWS_BUILD:-$ZX_ROOT/build-windows}"
+fi
