@@ -501,26 +501,6 @@ py::list controlJobs(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& req
   return idList(affected);
 }
 
-struct Control {
-  const char* name;
-  bool (*operation)(ZxCommand&, ZxJobIdList&);
-  const char* doc;
-};
-
-const Control kControls[] = {
-    {"kill", killJobs, "Kills the named jobs: their running work stops and they end as killed."},
-    {"suspend", suspendJobs, "Suspends the named jobs: their running work pauses where it is."},
-    {"resume", resumeJobs, "Resumes the named suspended jobs."},
-    {"block", blockJobs, "Blocks the named jobs: no new work of theirs starts."},
-    {"unblock", unblockJobs, "Unblocks the named jobs."},
-    {"requeue", requeueJobs, "Requeues the named jobs: all their work runs again."},
-    {"retry", retryJobs, "Retries the failed and killed work of the named jobs."},
-    {"retire", retireJobs, "Retires the named jobs: they end and leave the active queue."},
-    {"interrupt", interruptJobs, "Interrupts the named jobs' running work, which goes back to pending."},
-    {"preempt", preemptJobs, "Preempts the named jobs' running work for other jobs."},
-    {"remove", removeJobs, "Removes the named jobs from the queue."},
-};
-
 const char* const kControlDoc = R"(
 
 ids: a job id or a list of them: 12 or "12" (the whole job), "13.2"
@@ -776,7 +756,7 @@ PYBIND11_MODULE(zx, m) {
       "ids: a job id or a list of them (all jobs when None). running/complete/pending keep jobs in those\n"
       "states. user: None for the logged-on user, \"all\" for everyone. long=True adds each job's subjobs.");
 
-  for (const Control& control : kControls) {
+  for (const JobControlOperation& control : kJobControlOperations) {
     m.def(
         control.name,
         [operation = control.operation](py::object ids, py::object supervisor, py::object timeout,
@@ -787,7 +767,7 @@ PYBIND11_MODULE(zx, m) {
           return controlJobs(operation, request, selection, route);
         },
         py::arg("ids") = py::none(), py::kw_only(), py::arg("supervisor") = py::none(),
-        py::arg("timeout") = py::none(), (std::string(control.doc) + kControlDoc).c_str());
+        py::arg("timeout") = py::none(), (std::string(control.summary) + kControlDoc).c_str());
   }
 
   m.def(

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "client/zx_job_operations.h"
 #include "client/zx_last_error.h"
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
@@ -197,3 +198,17 @@ ZxString submitFailureText() {
   if (line.isEmpty()) line = ZxErr(ZxErr::kReplyUnspecified).message();
   return line;
 }
+
+const JobControlOperation kJobControlOperations[kJobControlOperationCount] = {
+    {"kill", killJobs, "Kills the named jobs: their running work stops and they end as killed."},
+    {"suspend", suspendJobs, "Suspends the named jobs: their running work pauses where it is."},
+    {"resume", resumeJobs, "Resumes the named suspended jobs."},
+    {"block", blockJobs, "Blocks the named jobs: no new work of theirs starts."},
+    {"unblock", unblockJobs, "Unblocks the named jobs."},
+    {"requeue", requeueJobs, "Requeues the named jobs: all their work runs again."},
+    {"retry", retryJobs, "Retries the failed and killed work of the named jobs."},
+    {"retire", retireJobs, "Retires the named jobs: they end and leave the active queue."},
+    {"interrupt", interruptJobs, "Interrupts the named jobs' running work, which goes back to pending."},
+    {"preempt", preemptJobs, "Preempts the named jobs' running work for other jobs."},
+    {"remove", removeJobs, "Removes the named jobs from the queue."},
+};

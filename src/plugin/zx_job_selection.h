@@ -10,6 +10,7 @@
 
 #include "model/zx_command.h"
 #include "model/zx_job_id.h"
+#include "model/zx_job_id_list.h"
 #include "model/zx_query.h"
 #include "model/zx_string_list.h"
 #include "plugin/zx_option_parser.h"
@@ -73,6 +74,17 @@ struct JobinfoSelection : JobStates {
 // Fills the query's filters and fields. False, with `error` set, only when
 // no user is given and the current user's name cannot be read.
 bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error);
+
+// The eleven job control operations outside Maya, by their plain names
+// ("kill" ...), with a one-line summary: the Python module's functions and
+// the command line's subcommands are made from this one table.
+struct JobControlOperation {
+  const char* name;
+  bool (*operation)(ZxCommand&, ZxJobIdList&);
+  const char* summary;
+};
+constexpr int kJobControlOperationCount = 11;
+extern const JobControlOperation kJobControlOperations[kJobControlOperationCount];
 
 // The first line of every failed supervisor exchange's text.
 extern const char kSupervisorFailure[];

@@ -226,26 +226,6 @@ bool applyGlobals(const Globals& g, std::string& error) {
   return true;
 }
 
-struct Control {
-  const char* name;
-  bool (*operation)(ZxCommand&, ZxJobIdList&);
-  const char* help;
-};
-
-const Control kControls[] = {
-    {"kill", killJobs, "Kill jobs: their running work stops and they end as killed"},
-    {"suspend", suspendJobs, "Suspend jobs: their running work pauses where it is"},
-    {"resume", resumeJobs, "Resume suspended jobs"},
-    {"block", blockJobs, "Block jobs: no new work of theirs starts"},
-    {"unblock", unblockJobs, "Unblock jobs"},
-    {"requeue", requeueJobs, "Requeue jobs: all their work runs again"},
-    {"retry", retryJobs, "Retry the failed and killed work of jobs"},
-    {"retire", retireJobs, "Retire jobs: they end and leave the active queue"},
-    {"interrupt", interruptJobs, "Interrupt jobs' running work, which goes back to pending"},
-    {"preempt", preemptJobs, "Preempt jobs' running work for other jobs"},
-    {"remove", removeJobs, "Remove jobs from the queue"},
-};
-
 struct ControlArgs {
   std::vector<std::string> ids;
   bool running = false, complete = false, pending = false, none = false, json = false;
@@ -322,7 +302,7 @@ int runJobs(const JobsArgs& a) {
 int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
                 const JobSelection& selection, bool asJson);
 
-int runControl(const Control& control, const ControlArgs& a) {
+int runControl(const JobControlOperation& control, const ControlArgs& a) {
   JobSelection selection;
   for (const auto& word : a.ids) selection.ids.add(zxText(word));
   selection.running = a.running;
@@ -637,8 +617,8 @@ int run(int argc, char** argv) {
   });
 
   ControlArgs controlArgs;
-  for (const Control& control : kControls) {
-    auto* sub = app.add_subcommand(control.name, control.help);
+  for (const JobControlOperation& control : kJobControlOperations) {
+    auto* sub = app.add_subcommand(control.name, control.summary);
     sub->add_option("IDS", controlArgs.ids, "Job ids: 12 (a job), 13.2 (a subjob)");
     sub->add_flag("--running", controlArgs.running, "Running jobs");
     sub->add_flag("--pending", controlArgs.pending, "Pending jobs");
