@@ -28,6 +28,7 @@
 #include "model/zx_job.h"
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
+#include "os/zx_os_files.h"
 #include "plugin/zx_frame_limits.h"
 #include "plugin/zx_job_hash.h"
 #include "plugin/zx_job_selection.h"
@@ -337,20 +338,22 @@ int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
   return kOk;
 }
 
-// Reads the whole of `path` ("-": standard input) into `out`.
+// Reads the whole of `path` ("-": standard input) into `out`, at most
+// zxos::kMaxReadBytes: a file through the OS layer's bounded whole-file read
+// (regular files only), standard input in chunks up to the same cap.
 bool readInput(const std::string& path, std::string& out) {
-  if (path == "-") {
-    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+  if (path != "-") {
+    ZxString bytes;
+    if (!zxos::readFile(zxText(path), bytes)) return false;
+    out.assign(bytes.c_str(), static_cast<size_t>(bytes.length()));
+    return true;
   }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    out.append(buffer, static_cast<size_t>(std::cin.gcount()));
+    if (static_cast<long long>(out.size()) > zxos::kMaxReadBytes) return false;
+  }
+  return !std::cin.bad();
 }
 
 struct NodeRelease {
