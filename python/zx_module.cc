@@ -545,6 +545,8 @@ py::list stringList(const List& items) {
 
 std::unique_ptr<ZxJob> jobOf(py::handle job) {
   const ZxString hash = jobHashOf(job);
+  ZxString malformed;
+  if (!checkJobHash(hash, malformed)) throw py::value_error(malformed.c_str());
   std::unique_ptr<ZxJob> record(hashToJob(hash));
   if (!record) throw std::bad_alloc();
   return record;

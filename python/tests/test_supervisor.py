@@ -103,6 +103,8 @@ def test_an_unreachable_supervisor_raises_with_the_transports_reason(closed_port
     (lambda: zx.modify(12), ValueError, "no field"),
     (lambda: zx.submit([]), ValueError, "at least one job"),
     (lambda: zx.submit({"priority": "high"}), TypeError, "priority"),
+    (lambda: zx.submit('{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}'), ValueError,
+     "'agenda' holds"),
     (lambda: zx.jobinfo(supervisor="host:port"), ValueError, "host[:port]"),
     (lambda: zx.jobinfo(supervisor=":80"), ValueError, "host[:port]"),
     (lambda: zx.jobinfo(supervisor="127.0.0.1\x00.example:80"), ValueError, "supervisor"),

@@ -124,6 +124,51 @@ TEST(JobHash, ReadingRulesAndEdgeCases) {
   }
 }
 
+TEST(JobHash, ANestedLevelLeftUnquotedIsRefusedRatherThanMisread) {
+  const char* const kWhole =
+      R"x({name x agenda "(\"{name 1}\" \"{name 2}\")" package "{scene shot.ma frames \"(1 2)\"}"})x";
+  struct Case {
+    const char* hash;
+    const char* cutKey;  // the key named in the refusal; null: accepted
+  };
+  const Case cases[] = {
+      // The readers would cut these at the first blank: the agenda becomes
+      // "({name", and the package a key of its own.
+      {R"x({name x agenda ({name 1} {name 2}) package "{scene shot.ma}"})x", "agenda"},
+      {R"x({name x package {scene shot.ma}})x", "package"},
+      {R"x({callbacks ({code a} {code b})})x", "callbacks"},
+      // The array quoted but its hashes not: four pieces, "{name" first.
+      {R"x({agenda "({name 1} {name 2})"})x", "agenda"},
+      {R"x({agenda "(\"{name 1 package {a b}}\")"})x", "package"},   // inside a work item
+      {R"x({package "{scene shot.ma frames (1 2)}"})x", "package"},  // a deeper package level
+      {R"x({package (})x", "package"},
+      // Whole levels, quoted or without blanks, and text keys are read as
+      // they always were.
+      {kWhole, nullptr},
+      {R"x({agenda ({name}) package {}})x", nullptr},
+      {R"x({name (x requirements {y data (=(a=b)})x", nullptr},
+      {"{name x}", nullptr},
+      {"x", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hash);
+    ZxString error;
+    EXPECT_EQ(checkJobHash(zx(c.hash), error), c.cutKey == nullptr);
+    if (c.cutKey)
+      EXPECT_EQ(str(error).rfind(std::string("'") + c.cutKey + "' holds", 0), 0u) << str(error);
+    else
+      EXPECT_TRUE(error.isEmpty());
+  }
+  // What the writer gives is always accepted.
+  std::unique_ptr<ZxJob> j = job(kWhole);
+  ASSERT_EQ(j->agenda().count(), 2);
+  ZxString written;
+  ASSERT_TRUE(jobToHash(j.get(), written));
+  ZxString error;
+  EXPECT_TRUE(checkJobHash(written, error)) << str(error);
+}
+
 TEST(JobHash, TimelimitCallbackAndUserCallbacksKeepTheirOrder) {
   auto only = job("{timelimit 3600}");
   ASSERT_EQ(only->callbacks().count(), 1);

@@ -499,6 +499,11 @@ bool checkHashJson(const json& value, HashRecord record, std::string& error) {
 bool readJobs(const std::string& input, ZxJobList& jobs, std::string& error) {
   json parsed = json::parse(input, nullptr, false);
   if (!parsed.is_object() && !parsed.is_array()) {
+    ZxString malformed;
+    if (!checkJobHash(zxText(input), malformed)) {
+      error = text(malformed);
+      return false;
+    }
     std::unique_ptr<ZxJob> job(hashToJob(zxText(input)));
     if (!job) throw std::bad_alloc();
     jobs.append(job.release());
@@ -513,6 +518,11 @@ bool readJobs(const std::string& input, ZxJobList& jobs, std::string& error) {
     const ZxString hash = treeToPackage(tree.get());
     if (watch.failed()) {
       error = "job too large to write";
+      return false;
+    }
+    ZxString malformed;
+    if (!checkJobHash(hash, malformed)) {
+      error = text(malformed);
       return false;
     }
     std::unique_ptr<ZxJob> job(hashToJob(hash));

@@ -226,6 +226,10 @@ def test_submit_reads_json_with_the_job_hash_keys(supervisor, tmp_path):
     ('{"package": {"k": null}}', "null is not a package value"),
     ('{"package": ' + "[" * 100 + "]" * 100 + '}', "nested deeper than 64 levels"),
     ("[]", "at least one job must be specified."),
+    # A job hash with an unquoted nested level, whose agenda and package
+    # would be lost; and JSON whose package text is such a level.
+    (r'{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}', "'agenda' holds \"({name\""),
+    ('{"name": "x", "package": "{scene shot.ma"}', "'package' holds \"{scene shot.ma\""),
 ])
 def test_json_a_job_hash_would_misread_is_refused_before_sending(closed_port, tmp_path, content, words):
     path = tmp_path / "job.json"
