@@ -628,19 +628,39 @@ PYBIND11_MODULE(zx, m) {
       "The names of the installed job types (the folders of ZXPATH and the configured search path).");
   m.def(
       "job_config",
-      [](const std::string& name, const std::string& key, bool resolve) {
-        ZxString value;
+      [](const std::string& name, py::object key, bool resolve) -> py::object {
+        const ZxString type(name.c_str(), static_cast<int>(name.size()));
+        if (!key.is_none()) {
+          if (!isText(key)) typeError("key must be a str", key);
+          ZxString value;
+          const ZxString keyText = zxText(key);
+          {
+            py::gil_scoped_release release;
+            std::lock_guard<std::mutex> hold(libraryLock());
+            value = jobTypeValue(type, keyText, resolve);
+          }
+          return pyText(value);
+        }
+        // The whole job.conf: copied under the lock, converted under the GIL.
+        std::vector<std::pair<ZxString, ZxString>> pairs;
+        bool valid = false;
         {
           py::gil_scoped_release release;
           std::lock_guard<std::mutex> hold(libraryLock());
-          value = jobTypeValue(ZxString(name.c_str(), static_cast<int>(name.size())),
-                               ZxString(key.c_str(), static_cast<int>(key.size())), resolve);
+          const ZxJobType jobType(type);
+          valid = jobType.valid();
+          jobType.values().values().forEach(
+              [&](const ZxString& k, const ZxString* v) { pairs.emplace_back(k, v ? *v : ZxString()); });
         }
-        return pyText(value);
+        if (!valid) throw py::value_error("no job type '" + name + "' is installed");
+        py::dict config;
+        for (const auto& pair : pairs) config[pyText(pair.first)] = pyText(pair.second);
+        return config;
       },
-      py::arg("name"), py::arg("key"), py::arg("resolve") = false,
-      "The value of `key` in job type `name`'s job.conf (\"\" when absent); with resolve=True a path is\n"
-      "made absolute against the job type's folder.");
+      py::arg("name"), py::arg("key") = py::none(), py::arg("resolve") = false,
+      "With a key: the value of `key` in job type `name`'s job.conf (\"\" when absent); with resolve=True\n"
+      "a path made absolute against the job type's folder. Without a key: the whole job.conf as a dict of\n"
+      "str (values as written, resolve is ignored); ValueError when no such job type is installed.");
   m.def(
       "flags",
       [](py::object names) {
@@ -723,6 +743,32 @@ PYBIND11_MODULE(zx, m) {
       "dicts,\n"
       "\"package\" as any packable value, ...), a list of them, or a job hash string. Returns the accepted\n"
       "jobs as dicts, with the ids the supervisor gave them.");
+
+  m.def(
+      "ping",
+      [](py::object supervisor, py::object timeout) {
+        const Route route = routeOf(supervisor, timeout);
+        ZxPing ping;
+        raiseIfFailed(callLibrary(
+            route, [&] { return pingSupervisor(ping); }, supervisorFailureText));
+        py::dict out;
+        out["supervisor"] = pyText(ping.host);
+        out["port"] = ping.port;
+        out["route"] = sourceName(ping.source);
+        out["redirected_from"] =
+            ping.redirectedFrom.isEmpty() ? py::object(py::none()) : py::object(pyText(ping.redirectedFrom));
+        out["clock_offset"] =
+            ping.clockKnown ? py::object(py::int_(ping.offsetSeconds)) : py::object(py::none());
+        out["round_trip_ms"] = ping.roundTripMs;
+        return out;
+      },
+      py::kw_only(), py::arg("supervisor") = py::none(), py::arg("timeout") = py::none(),
+      "Asks the supervisor for its time. Returns a dict: \"supervisor\" (the host that answered) and "
+      "\"port\",\n"
+      "\"route\" (how it was found: \"explicit\", \"configured\", \"cached\" or \"discovery\"), "
+      "\"redirected_from\"\n"
+      "(the supervisor that redirected, or None), \"clock_offset\" (seconds its clock is ahead of this\n"
+      "machine's, None when the answer carried no time) and \"round_trip_ms\".");
 
   m.def(
       "jobinfo",
