@@ -35,6 +35,7 @@
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
 #include "util/zx_frame_list.h"
+#include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 
 namespace {
@@ -698,6 +699,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output carries the results (JSON read by scripts); the
+  // library's log lines, which its sink writes to the console when no log
+  // file is set, go to standard error with the failure texts.
+  ZxLog::log().setConsole(stderr);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
