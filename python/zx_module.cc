@@ -24,6 +24,7 @@
 #include "client/zx_job_query.h"
 #include "client/zx_last_error.h"
 #include "client/zx_modify_jobs.h"
+#include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
 #include "config/zx_job_type.h"

@@ -22,6 +22,7 @@
 #include "client/zx_job_operations.h"
 #include "client/zx_job_query.h"
 #include "client/zx_modify_jobs.h"
+#include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
 #include "config/zx_job_type.h"
@@ -336,6 +337,50 @@ int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
   } else {
     for (const auto& id : ids) std::cout << id.get<std::string>() << "\n";
   }
+  return kOk;
+}
+
+// What each route means, for people.
+const char* routeText(ZxClient::Source source) {
+  switch (source) {
+    case ZxClient::Source::kExplicit:
+      return "explicit (--supervisor)";
+    case ZxClient::Source::kConfigured:
+      return "configured (ZX_SUPERVISOR or zx.conf)";
+    case ZxClient::Source::kCached:
+      return "cached (the supervisor the last discovery found)";
+    case ZxClient::Source::kDiscovered:
+      return "discovery (broadcast)";
+    case ZxClient::Source::kNone:
+      break;
+  }
+  return "none";
+}
+
+// zx ping: the supervisor that answers, the route that found it and the
+// offset of its clock from this machine's.
+int runPing(bool asJson) {
+  ZxPing ping;
+  if (!pingSupervisor(ping)) return fail(supervisorFailureText());
+  if (asJson) {
+    json out = {{"supervisor", text(ping.host)},
+                {"port", ping.port},
+                {"route", sourceName(ping.source)},
+                {"redirected_from", ping.redirectedFrom.isEmpty() ? json() : json(text(ping.redirectedFrom))},
+                {"clock_offset", ping.clockKnown ? json(ping.offsetSeconds) : json()},
+                {"round_trip_ms", ping.roundTripMs}};
+    printJson(out);
+    return kOk;
+  }
+  std::cout << "supervisor  " << text(ping.host) << ":" << ping.port << "\n";
+  std::cout << "route       " << routeText(ping.source) << "\n";
+  if (!ping.redirectedFrom.isEmpty()) std::cout << "redirected  by " << text(ping.redirectedFrom) << "\n";
+  if (ping.clockKnown)
+    std::cout << "clock       " << (ping.offsetSeconds >= 0 ? "+" : "") << ping.offsetSeconds
+              << " s from this machine's\n";
+  else
+    std::cout << "clock       unknown (the answer carried no time)\n";
+  std::cout << "round trip  " << ping.roundTripMs << " ms\n";
   return kOk;
 }
 
@@ -676,6 +721,15 @@ int run(int argc, char** argv) {
   submitCommand->callback([&] {
     std::string error;
     status = applyGlobals(globals, error) ? runSubmit(submitPath, submitJson) : usage(error);
+  });
+
+  bool pingJson = false;
+  auto* ping = app.add_subcommand(
+      "ping", "Show which supervisor answers, by which route, and the offset of its clock");
+  ping->add_flag("--json", pingJson, "Print JSON");
+  ping->callback([&] {
+    std::string error;
+    status = applyGlobals(globals, error) ? runPing(pingJson) : usage(error);
   });
 
   std::string shell;
