@@ -1,15 +1,13 @@
-// writeJobsJson(): the job hashes read one level at a time and written as
-// JSON text straight away, with no tree in between.
+// writeJobsJson(): the fields of each job (plugin/zx_job_fields.h) written
+// as JSON text straight away, with no tree and no job hash in between.
 #include "zx_jobs_json.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "plugin/zx_job_hash.h"
-#include "plugin/zx_package_string.h"
+#include "plugin/zx_job_fields.h"
 #include "plugin/zx_package_tree.h"
 
 namespace {
@@ -167,118 +165,90 @@ class Container {
   bool empty_ = true;
 };
 
-// An integer as a number when the whole text reads as one (strtoll's
-// reading, blanks and a sign allowed), else as a string.
-void integerOr(JsonText& out, const char* bytes, int n) {
-  char digits[32];
-  if (n > 0 && n < static_cast<int>(sizeof digits)) {
-    std::memcpy(digits, bytes, static_cast<size_t>(n));
-    digits[n] = '\0';
-    char* end = nullptr;
-    const long long value = std::strtoll(digits, &end, 10);
-    if (*end == '\0') {
-      out.number(value);
-      return;
-    }
-  }
-  out.string(bytes, n);
-}
-
-// A package as a JSON value: a hash an object, an array an array, a
-// scalar a string; a level deeper than the package tree follows stays text.
-void packageJson(JsonText& out, const char* bytes, int n, int depth, int level) {
-  PackageElementReader reader(bytes, n);
-  const char* b = nullptr;
-  int len = 0;
-  if (level < kMaxPackageDepth && reader.kind() == PackageKind::kArray) {
-    Container list(out, depth, '[', ']');
-    while (reader.next(b, len)) packageJson(out, b, len, list.next(), level + 1);
+// A package tree as a JSON value: a node with children an object when one
+// of them has a name (an unnamed one gives the key ""), else an array; a
+// node without children a string, its value.
+void treeJson(JsonText& out, const PackageNode* node, int depth) {
+  const int n = node->childCount();
+  if (n == 0) {
+    out.string(node->value(), node->valueLength());
     return;
   }
-  if (level < kMaxPackageDepth && reader.kind() == PackageKind::kHash) {
-    Container dict(out, depth, '{', '}');
-    std::string key;
-    while (reader.next(b, len)) {
-      key.assign(b, static_cast<size_t>(len));  // the value may reuse the reader's buffer
-      if (!reader.next(b, len)) break;
-      packageJson(out, b, len, dict.member(key.data(), static_cast<int>(key.size())), level + 1);
-    }
-    return;
-  }
-  if (reader.kind() == PackageKind::kScalar && reader.next(b, len))
-    out.string(b, len);
-  else
-    out.string(bytes, n);
-}
-
-HashRecord listRecord(const ZxString& key) {
-  if (key == "agenda") return HashRecord::kWork;
-  if (key == "callbacks") return HashRecord::kCallback;
-  return HashRecord::kSubjob;
-}
-
-void hashJson(JsonText& out, const char* bytes, int n, HashRecord record, int depth,
-              const std::string* submitTime);
-
-void hashValueJson(JsonText& out, HashRecord record, const ZxString& key, const char* bytes, int n,
-                   int depth) {
-  const char* b = nullptr;
-  int len = 0;
-  switch (hashValueKind(record, key)) {
-    case HashValue::kInteger:
-      integerOr(out, bytes, n);
-      return;
-    case HashValue::kList: {
-      Container list(out, depth, '[', ']');
-      PackageElementReader reader(bytes, n);
-      while (reader.next(b, len)) hashJson(out, b, len, listRecord(key), list.next(), nullptr);
-      return;
-    }
-    case HashValue::kTally: {
-      Container tally(out, depth, '{', '}');
-      PackageElementReader reader(bytes, n);
-      std::string name;
-      while (reader.next(b, len)) {
-        name.assign(b, static_cast<size_t>(len));
-        if (!reader.next(b, len)) break;
-        tally.member(name.data(), static_cast<int>(name.size()));
-        integerOr(out, b, len);
-      }
-      return;
-    }
-    case HashValue::kPackage:
-      if (n == 0)
-        out.string("", 0);
-      else
-        packageJson(out, bytes, n, depth, 0);
-      return;
-    default:
-      out.string(bytes, n);
+  bool named = false;
+  for (int i = 0; i < n && !named; ++i) named = node->childAt(i)->hasName();
+  Container level(out, depth, named ? '{' : '[', named ? '}' : ']');
+  for (int i = 0; i < n; ++i) {
+    const PackageNode* child = node->childAt(i);
+    treeJson(out, child, named ? level.member(child->name(), child->nameLength()) : level.next());
   }
 }
 
-// A job, work item, callback or subjob hash as an object with the same
-// keys; a job's object ends with its "submittime".
-void hashJson(JsonText& out, const char* bytes, int n, HashRecord record, int depth,
-              const std::string* submitTime) {
-  Container dict(out, depth, '{', '}');
-  PackageElementReader reader(bytes, n);
-  if (reader.kind() != PackageKind::kScalar) {
-    const char* b = nullptr;
-    int len = 0;
-    ZxString key;
-    while (reader.next(b, len)) {
-      key.assign(b, len);
-      if (!reader.next(b, len)) break;
-      hashValueJson(out, record, key, b, len, dict.member(key.c_str(), key.length()));
-      out.ship();
+struct NodeRelease {
+  void operator()(PackageNode* node) const { PackageNode::release(node); }
+};
+
+// The fields of a record (plugin/zx_job_fields.h) as the members of one
+// JSON object.
+class ObjectVisitor {
+ public:
+  ObjectVisitor(JsonText& out, int depth) : out_(out), object_(out, depth, '{', '}') {}
+
+  void number(const char* key, long long value) {
+    member(key);
+    out_.number(value);
+  }
+  void text(const char* key, const ZxString& value) {
+    member(key);
+    out_.string(value.c_str(), value.length());
+  }
+  void text(const char* key, const char* value) {
+    member(key);
+    out_.string(value, static_cast<int>(std::strlen(value)));
+  }
+  // A package as its JSON value: "" when there is none.
+  void package(const char* key, const ZxString& compact) {
+    const int depth = member(key);
+    std::unique_ptr<PackageNode, NodeRelease> tree(compact.isEmpty() ? nullptr : readCompact(compact));
+    if (tree)
+      treeJson(out_, tree.get(), depth);
+    else
+      out_.string("", 0);
+  }
+  template <class F>
+  void hash(const char* key, F&& fill) {
+    ObjectVisitor nested(out_, member(key));
+    fill(nested);
+  }
+
+  class ListVisitor {
+   public:
+    ListVisitor(JsonText& out, int depth) : out_(out), array_(out, depth, '[', ']') {}
+    template <class F>
+    void item(F&& fill) {
+      ObjectVisitor nested(out_, array_.next());
+      fill(nested);
+      out_.ship();
     }
+
+   private:
+    JsonText& out_;
+    Container array_;
+  };
+  template <class F>
+  void list(const char* key, F&& fill) {
+    ListVisitor nested(out_, member(key));
+    fill(nested);
   }
-  if (submitTime) {
-    dict.member("submittime", 10);
-    out.string(submitTime->data(), static_cast<int>(submitTime->size()));
-  }
-}
+
+  // The member that ends a job: its submit time.
+  Container& object() { return object_; }
+
+ private:
+  int member(const char* key) { return object_.member(key, static_cast<int>(std::strlen(key))); }
+
+  JsonText& out_;
+  Container object_;
+};
 
 }  // namespace
 
@@ -289,21 +259,22 @@ std::string submitTimeText(const ZxJob& job) {
 }
 
 bool writeJobsJson(ZxJobList& jobs, std::FILE* out) {
-  // The submit times first: forEachJobHash passes hashes, not jobs.
-  std::vector<std::string> times;
-  times.reserve(static_cast<size_t>(jobs.count()));
-  for (int i = 0; i < jobs.count(); ++i)
-    if (const ZxJob* job = jobs.get(i)) times.push_back(submitTimeText(*job));
   JsonText text(out);
   {
     Container list(text, 0, '[', ']');
-    size_t index = 0;
-    forEachJobHash(jobs, [&](const ZxString& hash) {
-      const std::string* time = index < times.size() ? &times[index] : nullptr;
-      ++index;
-      hashJson(text, hash.c_str(), hash.length(), HashRecord::kJob, list.next(), time);
+    for (int i = 0; i < jobs.count(); ++i) {
+      ZxJob* job = jobs.get(i);
+      if (!job) continue;
+      ObjectVisitor object(text, list.next());
+      zxfields::visitJob(*job, object);
+      const std::string time = submitTimeText(*job);
+      object.object().member("submittime", 10);
+      text.string(time.data(), static_cast<int>(time.size()));
+      // What was written is not needed again: a large answer shrinks as it goes.
+      job->agenda().clear();
+      job->subjobs().clear();
       text.ship();
-    });
+    }
   }
   text.add('\n');
   text.flush();
