@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
 #include "plugin/zx_frame_limits.h"
+#include "plugin/zx_job_fields.h"
 #include "plugin/zx_job_hash.h"
 #include "plugin/zx_job_selection.h"
 #include "plugin/zx_package_string.h"
@@ -259,69 +261,127 @@ ZxString jobHashOf(py::handle job) {
   return packValue(job);
 }
 
-py::object hashValue(HashRecord record, const ZxString& key, const char* bytes, int n);
+// ---- Jobs as dicts -----------------------------------------------------------
 
-// A hash as a dict: integers as int, statuses as their names, lists and
-// tallies as lists and dicts, packages as Python values.
-py::dict hashDict(const char* bytes, int n, HashRecord record) {
-  py::dict dict;
-  PackageElementReader reader(bytes, n);
-  if (reader.kind() == PackageKind::kScalar) return dict;
-  const char* b = nullptr;
-  int len = 0;
-  ZxString key;
-  while (reader.next(b, len)) {
-    key.assign(b, len);
-    if (!reader.next(b, len)) break;
-    dict[pyText(key)] = hashValue(record, key, b, len);
+// The str of a key or status name, made once and kept: the keys of
+// plugin/zx_job_fields.h and the status names are literals that live as
+// long as the program, so each is interned once and found again by its
+// address, first in a small table indexed by the address (a dict of an
+// answer asks for millions of them), then in a map. Only touched under the
+// GIL.
+PyObject* literalText(const char* literal) {
+  struct Slot {
+    const char* literal;
+    PyObject* text;
+  };
+  static Slot recent[256] = {};
+  Slot& slot = recent[(reinterpret_cast<uintptr_t>(literal) >> 2) & 255];
+  if (slot.literal == literal) return slot.text;
+  static auto* known = new std::unordered_map<const char*, PyObject*>();
+  auto found = known->find(literal);
+  if (found == known->end()) {
+    PyObject* text = PyUnicode_InternFromString(literal);
+    if (!text) throw py::error_already_set();
+    found = known->emplace(literal, text).first;
   }
-  return dict;
+  slot = Slot{literal, found->second};
+  return found->second;
 }
 
-py::object integerOr(const char* bytes, int n) {
-  const std::string digits(bytes, static_cast<size_t>(n));
-  char* end = nullptr;
-  const long long value = std::strtoll(digits.c_str(), &end, 10);
-  if (n == 0 || *end != '\0') return pyText(bytes, n);
-  return py::int_(value);
+PyObject* checked(PyObject* object) {
+  if (!object) throw py::error_already_set();
+  return object;
 }
 
-py::object hashValue(HashRecord record, const ZxString& key, const char* bytes, int n) {
-  switch (hashValueKind(record, key)) {
-    case HashValue::kInteger:
-      return integerOr(bytes, n);
-    case HashValue::kList: {
-      py::list list;
-      PackageElementReader reader(bytes, n);
-      const char* b = nullptr;
-      int len = 0;
-      while (reader.next(b, len)) list.append(hashDict(b, len, listRecord(key)));
-      return list;
+// A package tree as Python values: a node with children a dict when one of
+// them has a name (an unnamed one gives the key ""), else a list; a node
+// without children its value as a str.
+py::object treeObject(const PackageNode* node) {
+  const int n = node->childCount();
+  if (n == 0) return pyText(node->value(), node->valueLength());
+  bool named = false;
+  for (int i = 0; i < n && !named; ++i) named = node->childAt(i)->hasName();
+  if (named) {
+    py::dict dict;
+    for (int i = 0; i < n; ++i) {
+      const PackageNode* child = node->childAt(i);
+      dict[pyText(child->name(), child->nameLength())] = treeObject(child);
     }
-    case HashValue::kTally: {
-      py::dict tally;
-      PackageElementReader reader(bytes, n);
-      const char* b = nullptr;
-      int len = 0;
-      while (reader.next(b, len)) {
-        py::str name = pyText(b, len);
-        if (!reader.next(b, len)) break;
-        tally[name] = integerOr(b, len);
-      }
-      return tally;
-    }
-    case HashValue::kPackage:
-      return n == 0 ? py::object(py::str()) : unpackLevel(bytes, n, 0);
-    default:
-      return pyText(bytes, n);
+    return dict;
   }
+  py::list list(n);
+  for (int i = 0; i < n; ++i) PyList_SET_ITEM(list.ptr(), i, treeObject(node->childAt(i)).release().ptr());
+  return list;
 }
 
+// The fields of a record (plugin/zx_job_fields.h) as one dict: numbers as
+// int, statuses as their names, packages as Python values, lists as lists
+// of dicts.
+class DictVisitor {
+ public:
+  DictVisitor() : dict_(py::reinterpret_steal<py::dict>(checked(PyDict_New()))) {}
+
+  void number(const char* key, long long value) { set(key, PyLong_FromLongLong(value)); }
+  void text(const char* key, const ZxString& value) { set(key, pyText(value).release().ptr()); }
+  void text(const char* key, const char* name) {
+    PyObject* text = literalText(name);
+    Py_INCREF(text);
+    set(key, text);
+  }
+  void package(const char* key, const ZxString& compact) {
+    std::unique_ptr<PackageNode, NodeRelease> tree(compact.isEmpty() ? nullptr : readCompact(compact));
+    set(key, tree ? treeObject(tree.get()).release().ptr() : pyText("", 0).release().ptr());
+  }
+  template <class F>
+  void hash(const char* key, F&& fill) {
+    DictVisitor nested;
+    fill(nested);
+    set(key, nested.dict_.release().ptr());
+  }
+
+  class ListVisitor {
+   public:
+    template <class F>
+    void item(F&& fill) {
+      DictVisitor nested;
+      fill(nested);
+      if (PyList_Append(list_.ptr(), nested.dict_.ptr()) != 0) throw py::error_already_set();
+    }
+    py::list list_;
+  };
+  template <class F>
+  void list(const char* key, F&& fill) {
+    ListVisitor nested;
+    fill(nested);
+    set(key, nested.list_.release().ptr());
+  }
+
+  py::dict& dict() { return dict_; }
+
+ private:
+  // Stores `value` (a new reference, null when making it failed) under `key`.
+  void set(const char* key, PyObject* value) {
+    py::object owned = py::reinterpret_steal<py::object>(checked(value));
+    if (PyDict_SetItem(dict_.ptr(), literalText(key), owned.ptr()) != 0) throw py::error_already_set();
+  }
+
+  py::dict dict_;
+};
+
+// The jobs as dicts with the keys of their job hashes. Each job's work
+// items and subjobs are released once its dict is made, so a large answer
+// is not held twice over, as records and as dicts.
 py::list jobDicts(ZxJobList& jobs) {
   py::list out;
-  forEachJobHash(jobs, [&](const ZxString& hash) {
-    out.append(hashDict(hash.c_str(), hash.length(), HashRecord::kJob));
-  });
+  for (int i = 0; i < jobs.count(); ++i) {
+    ZxJob* job = jobs.get(i);
+    if (!job) continue;
+    DictVisitor dict;
+    zxfields::visitJob(*job, dict);
+    job->agenda().clear();
+    job->subjobs().clear();
+    if (PyList_Append(out.ptr(), dict.dict().ptr()) != 0) throw py::error_already_set();
+  }
   return out;
 }
 
