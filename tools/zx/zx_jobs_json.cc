@@ -6,45 +6,76 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/zx_job_fields.h"
 #include "plugin/zx_package_tree.h"
 
 namespace {
 
-// The output text: appended to a buffer that goes out in pieces.
+// The output text: written into a buffer that goes out in pieces of about
+// 1 MiB. Every piece of text first reserves room for the most it can need,
+// then is written with plain pointer moves.
 class JsonText {
  public:
-  explicit JsonText(std::FILE* out) : out_(out) { text_.reserve(kPiece + kPiece / 4); }
+  explicit JsonText(std::FILE* out) : out_(out), buffer_(kPiece * 2) {}
 
-  void add(char c) { text_.push_back(c); }
-  void add(const char* s, size_t n) { text_.append(s, n); }
+  void add(char c) {
+    *room(1) = c;
+    ++used_;
+  }
+  void add(const char* s, size_t n) {
+    std::memcpy(room(n), s, n);
+    used_ += n;
+  }
   // A line end and the indentation of `depth` levels.
   void newline(int depth) {
-    text_.push_back('\n');
-    text_.append(static_cast<size_t>(depth) * 2, ' ');
+    const size_t n = static_cast<size_t>(depth) * 2;
+    char* p = room(n + 1);
+    *p = '\n';
+    std::memset(p + 1, ' ', n);
+    used_ += n + 1;
   }
   void number(long long value) {
-    char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-    text_.append(digits, static_cast<size_t>(r.ptr - digits));
+    char* p = room(24);
+    used_ += static_cast<size_t>(std::to_chars(p, p + 24, value).ptr - p);
+  }
+  // A key that needs no escape (a literal of the job fields) and ": ".
+  void key(const char* key, size_t n) {
+    char* p = room(n + 4);
+    p[0] = '"';
+    std::memcpy(p + 1, key, n);
+    std::memcpy(p + 1 + n, "\": ", 3);
+    used_ += n + 4;
   }
   void string(const char* bytes, int n);
 
   // Sends the buffer on once it holds a piece; flush() sends the rest.
   void ship() {
-    if (text_.size() >= kPiece) flush();
+    if (used_ >= kPiece) flush();
   }
   void flush() {
-    if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), out_) != text_.size()) ok_ = false;
-    text_.clear();
+    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, out_) != used_) ok_ = false;
+    used_ = 0;
   }
   bool ok() const { return ok_; }
 
  private:
   static constexpr size_t kPiece = 1 << 20;
+  static constexpr int kSlice = 1 << 16;
+
+  // Room for n more bytes at the end of the text.
+  char* room(size_t n) {
+    if (used_ + n > buffer_.size()) {
+      flush();
+      if (n > buffer_.size()) buffer_.resize(n);
+    }
+    return &buffer_[used_];
+  }
+
   std::FILE* out_;
-  std::string text_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
   bool ok_ = true;
 };
 
@@ -73,60 +104,80 @@ int utf8Length(const unsigned char* p, int n) {
   return length;
 }
 
+// Whether a byte goes out as it is inside a JSON string: printable ASCII
+// other than the quote and the backslash.
+struct PlainBytes {
+  bool plain[256] = {};
+  PlainBytes() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  }
+};
+const PlainBytes kPlain;
+
 void JsonText::string(const char* bytes, int n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-  text_.push_back('"');
+  add('"');
   int i = 0;
   while (i < n) {
-    // A run that needs no escape goes out whole.
-    int run = i;
-    while (run < n && p[run] >= 0x20 && p[run] < 0x80 && p[run] != '"' && p[run] != '\\') ++run;
-    text_.append(bytes + i, static_cast<size_t>(run - i));
-    i = run;
-    if (i == n) break;
-    const unsigned char c = p[i];
-    if (c >= 0x80) {
-      const int length = utf8Length(p + i, n - i);
-      if (length > 0) {
-        text_.append(bytes + i, static_cast<size_t>(length));
-        i += length;
-      } else {
-        text_.append("\xEF\xBF\xBD");  // U+FFFD for a byte that starts no character
+    // A long text goes in slices, each with room for the most it can need:
+    // six bytes out for one in (\u00XX), and a character begun at the
+    // slice's end may run three bytes past it.
+    const int end = n - i > kSlice ? i + kSlice : n;
+    char* out = room(static_cast<size_t>(end - i) * 6 + 8);
+    char* const start = out;
+    while (i < end) {
+      const unsigned char c = p[i];
+      if (kPlain.plain[c]) {
+        *out++ = static_cast<char>(c);
         ++i;
+        continue;
       }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        text_.append("\\\"");
-        break;
-      case '\\':
-        text_.append("\\\\");
-        break;
-      case '\n':
-        text_.append("\\n");
-        break;
-      case '\r':
-        text_.append("\\r");
-        break;
-      case '\t':
-        text_.append("\\t");
-        break;
-      case '\b':
-        text_.append("\\b");
-        break;
-      case '\f':
-        text_.append("\\f");
-        break;
-      default: {
-        static const char kHex[] = "0123456789abcdef";
-        const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        text_.append(escape, 6);
+      if (c >= 0x80) {
+        const int length = utf8Length(p + i, n - i);
+        if (length > 0) {
+          std::memcpy(out, bytes + i, static_cast<size_t>(length));
+          out += length;
+          i += length;
+        } else {
+          std::memcpy(out, "\xEF\xBF\xBD", 3);  // U+FFFD for a byte that starts no character
+          out += 3;
+          ++i;
+        }
+        continue;
       }
+      *out++ = '\\';
+      switch (c) {
+        case '"':
+        case '\\':
+          *out++ = static_cast<char>(c);
+          break;
+        case '\n':
+          *out++ = 'n';
+          break;
+        case '\r':
+          *out++ = 'r';
+          break;
+        case '\t':
+          *out++ = 't';
+          break;
+        case '\b':
+          *out++ = 'b';
+          break;
+        case '\f':
+          *out++ = 'f';
+          break;
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          const char escape[5] = {'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          std::memcpy(out, escape, 5);
+          out += 5;
+        }
+      }
+      ++i;
     }
-    ++i;
+    used_ += static_cast<size_t>(out - start);
   }
-  text_.push_back('"');
+  add('"');
 }
 
 // One array or object being written: its opening bracket at once, a comma
@@ -155,6 +206,12 @@ class Container {
     const int depth = next();
     out_.string(key, n);
     out_.add(": ", 2);
+    return depth;
+  }
+  // The same for a key that needs no escape.
+  int plainMember(const char* key, size_t n) {
+    const int depth = next();
+    out_.key(key, n);
     return depth;
   }
 
@@ -244,7 +301,7 @@ class ObjectVisitor {
   Container& object() { return object_; }
 
  private:
-  int member(const char* key) { return object_.member(key, static_cast<int>(std::strlen(key))); }
+  int member(const char* key) { return object_.plainMember(key, std::strlen(key)); }
 
   JsonText& out_;
   Container object_;
@@ -268,7 +325,7 @@ bool writeJobsJson(ZxJobList& jobs, std::FILE* out) {
       ObjectVisitor object(text, list.next());
       zxfields::visitJob(*job, object);
       const std::string time = submitTimeText(*job);
-      object.object().member("submittime", 10);
+      object.object().plainMember("submittime", 10);
       text.string(time.data(), static_cast<int>(time.size()));
       // What was written is not needed again: a large answer shrinks as it goes.
       job->agenda().clear();

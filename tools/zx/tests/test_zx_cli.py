@@ -187,8 +187,11 @@ def test_ping_names_the_supervisor_by_each_route(supervisor, tmp_path):
 def test_json_escapes_what_json_must_and_replaces_bytes_that_are_not_utf8(supervisor):
     # The name's package string escapes a tab, a quote and a backslash;
     # a control byte, an e with an accent and a byte that starts no UTF-8
-    # character travel as they are.
-    job = b'{name "x\\ty\\"z\\\\ \x01 \xc3\xa9 \xff" package "{note \\"a b\\"}"}'
+    # character travel as they are. A long tail of two-byte characters, one
+    # byte off, has characters that straddle the writer's 64 KiB slices.
+    tail = "a" + "\u00e9" * 70000
+    job = (b'{name "x\\ty\\"z\\\\ \x01 \xc3\xa9 \xff ' + tail.encode() +
+           b'" package "{note \\"a b\\"}"}')
     done = subprocess.run([ZX, "--supervisor", supervisor, "submit", "-"], input=job, capture_output=True,
                           timeout=120)
     assert done.returncode == 0, done.stderr
@@ -197,7 +200,7 @@ def test_json_escapes_what_json_must_and_replaces_bytes_that_are_not_utf8(superv
                           capture_output=True, timeout=120)
     assert done.returncode == 0, done.stderr
     [found] = json.loads(done.stdout.decode("utf-8"))  # strict UTF-8, strict JSON
-    assert found["name"] == 'x\ty"z\\ \x01 \u00e9 \ufffd'
+    assert found["name"] == 'x\ty"z\\ \x01 \u00e9 \ufffd ' + tail
     assert found["package"] == {"note": "a b"}
     assert zx("--supervisor", supervisor, "remove", jid).returncode == 0
 
