@@ -20,37 +20,41 @@ constexpr int kJobs = 10000;
 constexpr int kWorkItems = 100;
 inline ZxString text(const char* prefix, int n) { return ZxString(prefix).appendInt(n); }
 
-// A job as the supervisor answers it: the user's fields, its package (as
-// zxsubmit stores it, compact), the supervisor's bookkeeping, and an agenda
-// of frames with their command lines, some rendered.
-inline ZxJob* makeJob(int n, const ZxString& package) {
+// A job with its data (`package`) and an agenda of frames with their
+// command lines; `answered`, as the supervisor answers it: with the
+// supervisor's bookkeeping, some frames rendered.
+inline ZxJob* makeJob(int n, const ZxString& package, bool answered = true) {
   ZxJob* j = new ZxJob;
-  j->setId(100000 + n);
   j->setPriority(50);
   j->setName(text("seq040_shot", n % 500).append("_lighting_beauty_v012"));
   j->setCpus(8);
   j->setRequirements("host.os=\"linux\" and host.memory >= 32000 and host.processors >= 8");
   j->setPrototype("maya");
   j->setData(package);
-  j->setUser("alice.johnson");
-  j->setDomain("STUDIO");
-  j->setStatus(ZxStatus(336));
-  j->setCluster("/lighting/feature");
-  j->setLogpath(text("/studio/farm/logs/", 100000 + n));
-  j->setTimeSubmit(ZxTime(850000000 + n));
-  j->setTimeStart(ZxTime(850000100 + n));
+  if (answered) {
+    j->setId(100000 + n);
+    j->setUser("alice.johnson");
+    j->setDomain("STUDIO");
+    j->setStatus(ZxStatus(336));
+    j->setCluster("/lighting/feature");
+    j->setLogpath(text("/studio/farm/logs/", 100000 + n));
+    j->setTimeSubmit(ZxTime(850000000 + n));
+    j->setTimeStart(ZxTime(850000100 + n));
+  }
   for (int w = 0; w < kWorkItems; ++w) {
     ZxWork* item = new ZxWork;
     item->setName(ZxString().appendPadded(1001 + w, 4));
     item->setData(text("-s ", 1001 + w).append(" -e ").appendInt(1001 + w).append(" -b 1 -rl beauty"));
-    item->setHost(text("render-node-", 100 + w % 64).append(".farm.studio.example"));
-    item->setStatus(ZxStatus(w < 60 ? 16 : w < 68 ? 336 : 320));
-    item->setAddress(ZxAddress(0x0A140000u + static_cast<uint32_t>(w % 64)));
-    item->setPid(100000 + n);
-    item->setId(w);
-    if (w < 60) item->setResult(text("rendered 4 layers, peak memory 18234 MB, frame ", 1001 + w));
-    item->setTimeStart(ZxTime(850000100 + w));
-    if (w < 60) item->setTimeComplete(ZxTime(850000700 + w));
+    if (answered) {
+      item->setHost(text("render-node-", 100 + w % 64).append(".farm.studio.example"));
+      item->setStatus(ZxStatus(w < 60 ? 16 : w < 68 ? 336 : 320));
+      item->setAddress(ZxAddress(0x0A140000u + static_cast<uint32_t>(w % 64)));
+      item->setPid(100000 + n);
+      item->setId(w);
+      if (w < 60) item->setResult(text("rendered 4 layers, peak memory 18234 MB, frame ", 1001 + w));
+      item->setTimeStart(ZxTime(850000100 + w));
+      if (w < 60) item->setTimeComplete(ZxTime(850000700 + w));
+    }
     j->agenda().append(item);
   }
   return j;
