@@ -368,10 +368,29 @@ class DictVisitor {
   py::dict dict_;
 };
 
+// Switches Python's cyclic garbage collector off for its lifetime, and back
+// on after when it was on.
+class PausedCollector {
+ public:
+#if PY_VERSION_HEX >= 0x030A0000
+  PausedCollector() : wasOn_(PyGC_Disable()) {}
+  ~PausedCollector() {
+    if (wasOn_) PyGC_Enable();
+  }
+
+ private:
+  int wasOn_;
+#endif
+};
+
 // The jobs as dicts with the keys of their job hashes. Each job's work
 // items and subjobs are released once its dict is made, so a large answer
 // is not held twice over, as records and as dicts.
 py::list jobDicts(ZxJobList& jobs) {
+  // The dicts and lists made here hold no cycles, so the cyclic collector
+  // has nothing to find in them; left on, it would walk the growing answer
+  // again and again while millions of them are made.
+  PausedCollector paused;
   py::list out;
   for (int i = 0; i < jobs.count(); ++i) {
     ZxJob* job = jobs.get(i);
