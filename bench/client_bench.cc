@@ -33,6 +33,7 @@
 #include "net/zx_listener.h"
 #include "net/zx_request.h"
 #include "serial/zx_writer.h"
+#include "zx_bench_jobs.h"
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
 
@@ -40,49 +41,14 @@ namespace {
 
 constexpr int kQueryJobs = 10000;
 constexpr int kSubmitJobs = 1000;
-constexpr int kWorkItems = 100;
 
-ZxString text(const char* prefix, int n) { return ZxString(prefix).appendInt(n); }
-
-// A job as a query answer carries it: the user's fields, the supervisor's
-// bookkeeping and an agenda of frames, some rendered.
+// A job as a submit carries it, or as a query answer does.
 ZxJob* makeJob(int n, bool answered) {
-  ZxJob* j = new ZxJob;
-  j->setPriority(50);
-  j->setName(text("seq040_shot", n % 500).append("_lighting_beauty_v012"));
-  j->setCpus(8);
-  j->setRequirements("host.os=\"linux\" and host.memory >= 32000 and host.processors >= 8");
-  j->setPrototype("maya");
-  j->setData(
+  return zxbench::makeJob(
+      n,
       "{scene=\"/studio/projects/feature/seq040/shots/seq040_shot0420/lighting/maya/scenes/"
-      "seq040_shot0420_lighting_v012.mb\" renderer=arnold camera=renderCam range=1001-1100 chunk=1}");
-  if (answered) {
-    j->setId(100000 + n);
-    j->setUser("alice.johnson");
-    j->setDomain("STUDIO");
-    j->setStatus(ZxStatus(336));
-    j->setCluster("/lighting/feature");
-    j->setLogpath(text("/studio/farm/logs/", 100000 + n));
-    j->setTimeSubmit(ZxTime(850000000 + n));
-    j->setTimeStart(ZxTime(850000100 + n));
-  }
-  for (int w = 0; w < kWorkItems; ++w) {
-    ZxWork* item = new ZxWork;
-    item->setName(ZxString().appendPadded(1001 + w, 4));
-    item->setData(text("-s ", 1001 + w).append(" -e ").appendInt(1001 + w).append(" -b 1 -rl beauty"));
-    if (answered) {
-      item->setHost(text("render-node-", 100 + w % 64).append(".farm.studio.example"));
-      item->setStatus(ZxStatus(w < 60 ? 16 : w < 68 ? 336 : 320));
-      item->setAddress(ZxAddress(0x0A140000u + static_cast<uint32_t>(w % 64)));
-      item->setPid(100000 + n);
-      item->setId(w);
-      if (w < 60) item->setResult(text("rendered 4 layers, peak memory 18234 MB, frame ", 1001 + w));
-      item->setTimeStart(ZxTime(850000100 + w));
-      if (w < 60) item->setTimeComplete(ZxTime(850000700 + w));
-    }
-    j->agenda().append(item);
-  }
-  return j;
+      "seq040_shot0420_lighting_v012.mb\" renderer=arnold camera=renderCam range=1001-1100 chunk=1}",
+      answered);
 }
 
 // The surroundings of the client: a zx.conf of its own, a private

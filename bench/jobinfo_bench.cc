@@ -12,13 +12,17 @@
 //   The peak resident memory of the melhost process against the size of
 //   the uncompressed reply. Judged by: at most 4 times.
 //
+//   zx.jobinfo(user="all") of the Python module, in a python3 process
+//   against the same supervisor: the whole call as a script makes it (the
+//   exchange, the decoding, the job hashes, the dicts), start and import
+//   included. Judged by: at most 3 times the floor.
+//
 // The times are the best of a few runs (the machine is shared), the peak
 // the highest. Nothing leaves 127.0.0.1.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,79 +36,17 @@
 #include "config/zx_env_fixture.h"
 #include "config/zx_paths.h"
 #include "message/zx_message.h"
-#include "model/zx_job.h"
-#include "net/zx_frame.h"
-#include "plugin/zx_package_tree.h"
-#include "serial/zx_writer.h"
+#include "zx_bench_jobs.h"
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
 
 namespace {
 
-constexpr int kJobs = 10000;
-constexpr int kWorkItems = 100;
 constexpr int kRounds = 3;
 
-ZxString text(const char* prefix, int n) { return ZxString(prefix).appendInt(n); }
-
-// A job as the supervisor answers it: the user's fields, its package (as
-// zxsubmit stores it, compact), the supervisor's bookkeeping, and an agenda
-// of frames with their command lines, some rendered.
-ZxJob* makeJob(int n, const ZxString& package) {
-  ZxJob* j = new ZxJob;
-  j->setId(100000 + n);
-  j->setPriority(50);
-  j->setName(text("seq040_shot", n % 500).append("_lighting_beauty_v012"));
-  j->setCpus(8);
-  j->setRequirements("host.os=\"linux\" and host.memory >= 32000 and host.processors >= 8");
-  j->setPrototype("maya");
-  j->setData(package);
-  j->setUser("alice.johnson");
-  j->setDomain("STUDIO");
-  j->setStatus(ZxStatus(336));
-  j->setCluster("/lighting/feature");
-  j->setLogpath(text("/studio/farm/logs/", 100000 + n));
-  j->setTimeSubmit(ZxTime(850000000 + n));
-  j->setTimeStart(ZxTime(850000100 + n));
-  for (int w = 0; w < kWorkItems; ++w) {
-    ZxWork* item = new ZxWork;
-    item->setName(ZxString().appendPadded(1001 + w, 4));
-    item->setData(text("-s ", 1001 + w).append(" -e ").appendInt(1001 + w).append(" -b 1 -rl beauty"));
-    item->setHost(text("render-node-", 100 + w % 64).append(".farm.studio.example"));
-    item->setStatus(ZxStatus(w < 60 ? 16 : w < 68 ? 336 : 320));
-    item->setAddress(ZxAddress(0x0A140000u + static_cast<uint32_t>(w % 64)));
-    item->setPid(100000 + n);
-    item->setId(w);
-    if (w < 60) item->setResult(text("rendered 4 layers, peak memory 18234 MB, frame ", 1001 + w));
-    item->setTimeStart(ZxTime(850000100 + w));
-    if (w < 60) item->setTimeComplete(ZxTime(850000700 + w));
-    j->agenda().append(item);
-  }
-  return j;
-}
-
-struct Answer {
-  std::string payload;  // the packed reply message
-  std::string frame;    // as it travels
-};
-
-Answer makeAnswer() {
-  Answer a;
-  const ZxString package = packageToCompact(
-      "{scene /studio/projects/feature/seq040/shots/seq040_shot0420/lighting/maya/scenes/"
-      "seq040_shot0420_lighting_v012.mb renderer arnold camera renderCam range 1001-1100 chunk 1}");
-  ZxMessage reply(101);
-  ZxJobList* list = new ZxJobList;
-  for (int i = 0; i < kJobs; ++i) list->append(makeJob(i, package));
-  reply.setContent(list);
-  ZxWriter out;
-  out.pack(reply);
-  a.payload.assign(out.data(), static_cast<size_t>(out.used()));
-  ZxByteBuffer frame;
-  if (ZxFrame::encodeFrame(a.payload.data(), a.payload.size(), frame) == ZxFrame::kOk)
-    a.frame.assign(frame.data(), frame.size());
-  return a;
-}
+using zxbench::Answer;
+using zxbench::kJobs;
+using zxbench::kWorkItems;
 
 // The floor, run as `jobinfo_bench --floor FRAME_FILE SIZE`: uncompress and
 // unpack of the frame's data (SIZE bytes uncompressed); true when it decodes
@@ -112,16 +54,8 @@ Answer makeAnswer() {
 bool decodeFrameFile(const char* path, size_t u) {
   std::ifstream in(path, std::ios::binary);
   const std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (frame.size() < static_cast<size_t>(ZxFrame::kHeaderSize)) return false;
-  const Bytef* compressed = reinterpret_cast<const Bytef*>(frame.data() + ZxFrame::kHeaderSize);
-  const uLong c = static_cast<uLong>(frame.size() - ZxFrame::kHeaderSize);
-  std::unique_ptr<Bytef[]> out(new Bytef[u]);
-  uLongf n = u;
-  if (uncompress(out.get(), &n, compressed, c) != Z_OK || n != u) return false;
   ZxMessage reply;
-  reply.unpack(reinterpret_cast<const char*>(out.get()), static_cast<int>(n));
-  const ZxJobList* list = dynamic_cast<const ZxJobList*>(reply.content());
-  return list && list->count() == kJobs;
+  return zxbench::decodeFrame(frame, u, reply);
 }
 
 double seconds(const timeval& t) {
@@ -193,7 +127,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--floor")
     return decodeFrameFile(argv[2], std::stoul(argv[3])) ? 0 : 1;
 
-  const Answer answer = makeAnswer();
+  const Answer answer = zxbench::makeAnswer();
   std::printf("zxjobinfo answer: %d jobs of %d work items, %.1f MB packed, %.1f MB compressed\n", kJobs,
               kWorkItems, static_cast<double>(answer.payload.size()) / 1e6,
               static_cast<double>(answer.frame.size()) / 1e6);
@@ -253,6 +187,23 @@ int main(int argc, char** argv) {
     if (r.cpu < best.cpu) best = r;
     if (r.peakKb > peakKb) peakKb = r.peakKb;
   }
+#ifdef ZX_PYTHON_PATH
+  // zx.jobinfo() as a script calls it: python3 imports the module and asks
+  // for everyone's jobs, which come back as dicts (start and import
+  // included, as melhost's start and the plug-in's load are above).
+  env.set("PYTHONPATH", ZX_PYTHON_PATH);
+  const std::string python = "import zx; print(len(zx.jobinfo(user='all')))";
+  ChildRun py;
+  py.cpu = 1e9;
+  for (int i = 0; i < kRounds; ++i) {
+    ChildRun r = runChild({ZX_PYTHON_EXECUTABLE, "-c", python}, tmp.file("py.txt"));
+    if (!r.ok || r.out != std::to_string(kJobs) + "\n") {
+      std::printf("python3 zx.jobinfo() failed: %s\n", r.out.c_str());
+      return 1;
+    }
+    if (r.cpu < py.cpu) py = r;
+  }
+#endif
   const double uncompressedKb = static_cast<double>(answer.payload.size()) / 1024.0;
   std::printf("floor (uncompress + unpack in a fresh process): %.0f ms CPU, peak %.1f MB\n", floor.cpu * 1e3,
               static_cast<double>(floor.peakKb) / 1024.0);
@@ -263,5 +214,10 @@ int main(int argc, char** argv) {
   ok = zxbench::judge("melhost peak memory / uncompressed reply",
                       static_cast<double>(peakKb) / uncompressedKb, 4.0) &&
        ok;
+#ifdef ZX_PYTHON_PATH
+  std::printf("python3 zx.jobinfo(): %.0f ms CPU, %.0f ms wall, peak %.1f MB\n", py.cpu * 1e3, py.wall * 1e3,
+              static_cast<double>(py.peakKb) / 1024.0);
+  ok = zxbench::judge("python zx.jobinfo / uncompress+unpack", py.cpu / floor.cpu, 3.0) && ok;
+#endif
   return ok ? 0 : 1;
 }

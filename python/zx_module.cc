@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "client/zx_job_query.h"
 #include "client/zx_last_error.h"
 #include "client/zx_modify_jobs.h"
+#include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
 #include "config/zx_job_type.h"
@@ -32,6 +34,7 @@
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
 #include "plugin/zx_frame_limits.h"
+#include "plugin/zx_job_fields.h"
 #include "plugin/zx_job_hash.h"
 #include "plugin/zx_job_selection.h"
 #include "plugin/zx_package_string.h"
@@ -258,69 +261,146 @@ ZxString jobHashOf(py::handle job) {
   return packValue(job);
 }
 
-py::object hashValue(HashRecord record, const ZxString& key, const char* bytes, int n);
+// ---- Jobs as dicts -----------------------------------------------------------
 
-// A hash as a dict: integers as int, statuses as their names, lists and
-// tallies as lists and dicts, packages as Python values.
-py::dict hashDict(const char* bytes, int n, HashRecord record) {
-  py::dict dict;
-  PackageElementReader reader(bytes, n);
-  if (reader.kind() == PackageKind::kScalar) return dict;
-  const char* b = nullptr;
-  int len = 0;
-  ZxString key;
-  while (reader.next(b, len)) {
-    key.assign(b, len);
-    if (!reader.next(b, len)) break;
-    dict[pyText(key)] = hashValue(record, key, b, len);
+// The str of a key or status name, made once and kept: the keys of
+// plugin/zx_job_fields.h and the status names are literals that live as
+// long as the program, so each is interned once and found again by its
+// address, first in a small table indexed by the address (a dict of an
+// answer asks for millions of them), then in a map. Only touched under the
+// GIL.
+PyObject* literalText(const char* literal) {
+  struct Slot {
+    const char* literal;
+    PyObject* text;
+  };
+  static Slot recent[256] = {};
+  Slot& slot = recent[(reinterpret_cast<uintptr_t>(literal) >> 2) & 255];
+  if (slot.literal == literal) return slot.text;
+  static auto* known = new std::unordered_map<const char*, PyObject*>();
+  auto found = known->find(literal);
+  if (found == known->end()) {
+    PyObject* text = PyUnicode_InternFromString(literal);
+    if (!text) throw py::error_already_set();
+    found = known->emplace(literal, text).first;
   }
-  return dict;
+  slot = Slot{literal, found->second};
+  return found->second;
 }
 
-py::object integerOr(const char* bytes, int n) {
-  const std::string digits(bytes, static_cast<size_t>(n));
-  char* end = nullptr;
-  const long long value = std::strtoll(digits.c_str(), &end, 10);
-  if (n == 0 || *end != '\0') return pyText(bytes, n);
-  return py::int_(value);
+PyObject* checked(PyObject* object) {
+  if (!object) throw py::error_already_set();
+  return object;
 }
 
-py::object hashValue(HashRecord record, const ZxString& key, const char* bytes, int n) {
-  switch (hashValueKind(record, key)) {
-    case HashValue::kInteger:
-      return integerOr(bytes, n);
-    case HashValue::kList: {
-      py::list list;
-      PackageElementReader reader(bytes, n);
-      const char* b = nullptr;
-      int len = 0;
-      while (reader.next(b, len)) list.append(hashDict(b, len, listRecord(key)));
-      return list;
+// A package tree as Python values: a node with children a dict when one of
+// them has a name (an unnamed one gives the key ""), else a list; a node
+// without children its value as a str.
+py::object treeObject(const PackageNode* node) {
+  const int n = node->childCount();
+  if (n == 0) return pyText(node->value(), node->valueLength());
+  bool named = false;
+  for (int i = 0; i < n && !named; ++i) named = node->childAt(i)->hasName();
+  if (named) {
+    py::dict dict;
+    for (int i = 0; i < n; ++i) {
+      const PackageNode* child = node->childAt(i);
+      dict[pyText(child->name(), child->nameLength())] = treeObject(child);
     }
-    case HashValue::kTally: {
-      py::dict tally;
-      PackageElementReader reader(bytes, n);
-      const char* b = nullptr;
-      int len = 0;
-      while (reader.next(b, len)) {
-        py::str name = pyText(b, len);
-        if (!reader.next(b, len)) break;
-        tally[name] = integerOr(b, len);
-      }
-      return tally;
-    }
-    case HashValue::kPackage:
-      return n == 0 ? py::object(py::str()) : unpackLevel(bytes, n, 0);
-    default:
-      return pyText(bytes, n);
+    return dict;
   }
+  py::list list(n);
+  for (int i = 0; i < n; ++i) PyList_SET_ITEM(list.ptr(), i, treeObject(node->childAt(i)).release().ptr());
+  return list;
 }
 
+// The fields of a record (plugin/zx_job_fields.h) as one dict: numbers as
+// int, statuses as their names, packages as Python values, lists as lists
+// of dicts.
+class DictVisitor {
+ public:
+  DictVisitor() : dict_(py::reinterpret_steal<py::dict>(checked(PyDict_New()))) {}
+
+  void number(const char* key, long long value) { set(key, PyLong_FromLongLong(value)); }
+  void text(const char* key, const ZxString& value) { set(key, pyText(value).release().ptr()); }
+  void text(const char* key, const char* name) {
+    PyObject* text = literalText(name);
+    Py_INCREF(text);
+    set(key, text);
+  }
+  void package(const char* key, const ZxString& compact) {
+    std::unique_ptr<PackageNode, NodeRelease> tree(compact.isEmpty() ? nullptr : readCompact(compact));
+    set(key, tree ? treeObject(tree.get()).release().ptr() : pyText("", 0).release().ptr());
+  }
+  template <class F>
+  void hash(const char* key, F&& fill) {
+    DictVisitor nested;
+    fill(nested);
+    set(key, nested.dict_.release().ptr());
+  }
+
+  class ListVisitor {
+   public:
+    template <class F>
+    void item(F&& fill) {
+      DictVisitor nested;
+      fill(nested);
+      if (PyList_Append(list_.ptr(), nested.dict_.ptr()) != 0) throw py::error_already_set();
+    }
+    py::list list_;
+  };
+  template <class F>
+  void list(const char* key, F&& fill) {
+    ListVisitor nested;
+    fill(nested);
+    set(key, nested.list_.release().ptr());
+  }
+
+  py::dict& dict() { return dict_; }
+
+ private:
+  // Stores `value` (a new reference, null when making it failed) under `key`.
+  void set(const char* key, PyObject* value) {
+    py::object owned = py::reinterpret_steal<py::object>(checked(value));
+    if (PyDict_SetItem(dict_.ptr(), literalText(key), owned.ptr()) != 0) throw py::error_already_set();
+  }
+
+  py::dict dict_;
+};
+
+// Switches Python's cyclic garbage collector off for its lifetime, and back
+// on after when it was on.
+class PausedCollector {
+ public:
+#if PY_VERSION_HEX >= 0x030A0000
+  PausedCollector() : wasOn_(PyGC_Disable()) {}
+  ~PausedCollector() {
+    if (wasOn_) PyGC_Enable();
+  }
+
+ private:
+  int wasOn_;
+#endif
+};
+
+// The jobs as dicts with the keys of their job hashes. Each job's work
+// items and subjobs are released once its dict is made, so a large answer
+// is not held twice over, as records and as dicts.
 py::list jobDicts(ZxJobList& jobs) {
+  // The dicts and lists made here hold no cycles, so the cyclic collector
+  // has nothing to find in them; left on, it would walk the growing answer
+  // again and again while millions of them are made.
+  PausedCollector paused;
   py::list out;
-  forEachJobHash(jobs, [&](const ZxString& hash) {
-    out.append(hashDict(hash.c_str(), hash.length(), HashRecord::kJob));
-  });
+  for (int i = 0; i < jobs.count(); ++i) {
+    ZxJob* job = jobs.get(i);
+    if (!job) continue;
+    DictVisitor dict;
+    zxfields::visitJob(*job, dict);
+    job->agenda().clear();
+    job->subjobs().clear();
+    if (PyList_Append(out.ptr(), dict.dict().ptr()) != 0) throw py::error_already_set();
+  }
   return out;
 }
 
@@ -545,6 +625,8 @@ py::list stringList(const List& items) {
 
 std::unique_ptr<ZxJob> jobOf(py::handle job) {
   const ZxString hash = jobHashOf(job);
+  ZxString malformed;
+  if (!checkJobHash(hash, malformed)) throw py::value_error(malformed.c_str());
   std::unique_ptr<ZxJob> record(hashToJob(hash));
   if (!record) throw std::bad_alloc();
   return record;
@@ -626,19 +708,39 @@ PYBIND11_MODULE(zx, m) {
       "The names of the installed job types (the folders of ZXPATH and the configured search path).");
   m.def(
       "job_config",
-      [](const std::string& name, const std::string& key, bool resolve) {
-        ZxString value;
+      [](const std::string& name, py::object key, bool resolve) -> py::object {
+        const ZxString type(name.c_str(), static_cast<int>(name.size()));
+        if (!key.is_none()) {
+          if (!isText(key)) typeError("key must be a str", key);
+          ZxString value;
+          const ZxString keyText = zxText(key);
+          {
+            py::gil_scoped_release release;
+            std::lock_guard<std::mutex> hold(libraryLock());
+            value = jobTypeValue(type, keyText, resolve);
+          }
+          return pyText(value);
+        }
+        // The whole job.conf: copied under the lock, converted under the GIL.
+        std::vector<std::pair<ZxString, ZxString>> pairs;
+        bool valid = false;
         {
           py::gil_scoped_release release;
           std::lock_guard<std::mutex> hold(libraryLock());
-          value = jobTypeValue(ZxString(name.c_str(), static_cast<int>(name.size())),
-                               ZxString(key.c_str(), static_cast<int>(key.size())), resolve);
+          const ZxJobType jobType(type);
+          valid = jobType.valid();
+          jobType.values().values().forEach(
+              [&](const ZxString& k, const ZxString* v) { pairs.emplace_back(k, v ? *v : ZxString()); });
         }
-        return pyText(value);
+        if (!valid) throw py::value_error("no job type '" + name + "' is installed");
+        py::dict config;
+        for (const auto& pair : pairs) config[pyText(pair.first)] = pyText(pair.second);
+        return config;
       },
-      py::arg("name"), py::arg("key"), py::arg("resolve") = false,
-      "The value of `key` in job type `name`'s job.conf (\"\" when absent); with resolve=True a path is\n"
-      "made absolute against the job type's folder.");
+      py::arg("name"), py::arg("key") = py::none(), py::arg("resolve") = false,
+      "With a key: the value of `key` in job type `name`'s job.conf (\"\" when absent); with resolve=True\n"
+      "a path made absolute against the job type's folder. Without a key: the whole job.conf as a dict of\n"
+      "str (values as written, resolve is ignored); ValueError when no such job type is installed.");
   m.def(
       "flags",
       [](py::object names) {
@@ -721,6 +823,32 @@ PYBIND11_MODULE(zx, m) {
       "dicts,\n"
       "\"package\" as any packable value, ...), a list of them, or a job hash string. Returns the accepted\n"
       "jobs as dicts, with the ids the supervisor gave them.");
+
+  m.def(
+      "ping",
+      [](py::object supervisor, py::object timeout) {
+        const Route route = routeOf(supervisor, timeout);
+        ZxPing ping;
+        raiseIfFailed(callLibrary(
+            route, [&] { return pingSupervisor(ping); }, supervisorFailureText));
+        py::dict out;
+        out["supervisor"] = pyText(ping.host);
+        out["port"] = ping.port;
+        out["route"] = sourceName(ping.source);
+        out["redirected_from"] =
+            ping.redirectedFrom.isEmpty() ? py::object(py::none()) : py::object(pyText(ping.redirectedFrom));
+        out["clock_offset"] =
+            ping.clockKnown ? py::object(py::int_(ping.offsetSeconds)) : py::object(py::none());
+        out["round_trip_ms"] = ping.roundTripMs;
+        return out;
+      },
+      py::kw_only(), py::arg("supervisor") = py::none(), py::arg("timeout") = py::none(),
+      "Asks the supervisor for its time. Returns a dict: \"supervisor\" (the host that answered) and "
+      "\"port\",\n"
+      "\"route\" (how it was found: \"explicit\", \"configured\", \"cached\" or \"discovery\"), "
+      "\"redirected_from\"\n"
+      "(the supervisor that redirected, or None), \"clock_offset\" (seconds its clock is ahead of this\n"
+      "machine's, None when the answer carried no time) and \"round_trip_ms\".");
 
   m.def(
       "jobinfo",

@@ -96,6 +96,8 @@ if [ -z "${1:-}" ] && [ -x "$BUILD/tools/zx/zx" ]; then
   echo
   echo "== the same from the shell (zx) =="
   zx="$BUILD/tools/zx/zx"
+  echo "\$ zx ping"
+  timeout 60 "$zx" ping || status=$?
   echo "\$ zx submit -   (a job as JSON)"
   jid="$(printf '{"name": "shell demo", "priority": 30, "agenda": [{"name": "1-5"}, {"name": "6-10"}]}' |
     timeout 60 "$zx" submit -)" || status=$?

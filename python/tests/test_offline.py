@@ -85,6 +85,13 @@ def test_job_types_come_from_zxpath(monkeypatch):
     monkeypatch.setenv("ZXPATH", os.path.abspath(root))
     assert "maya" in zx.job_types()
     assert zx.job_config("maya", "no_such_key") == ""
+    config = zx.job_config("maya")
+    assert config["maya_menu"] == "zx_menu.mel" and config["job_priority"] == "50"
+    assert zx.job_config("maya", "maya_menu", resolve=True).endswith("zx_menu.mel")
+    with pytest.raises(ValueError, match="no job type 'no_such_type'"):
+        zx.job_config("no_such_type")
+    with pytest.raises(TypeError):
+        zx.job_config("maya", 3)
 
 
 def test_archive_writes_the_job_and_refuses_a_folder(tmp_path):

@@ -74,11 +74,25 @@ def test_a_refusal_carries_the_supervisors_reason(supervisor, unique):
     assert zx.jobinfo(job["id"], user="all", supervisor=supervisor)[0]["status"] == "pending"
 
 
+def test_ping_names_the_supervisor_its_route_and_its_clock(supervisor):
+    host, port = supervisor.split(":")
+    ping = zx.ping(supervisor=supervisor, timeout=10)
+    assert (ping["supervisor"], ping["port"], ping["route"], ping["redirected_from"]) == \
+        (host, int(port), "explicit", None)
+    # The supervisor runs on this machine: its clock is ours, give or take
+    # the rounding of whole seconds.
+    assert ping["clock_offset"] in (-1, 0, 1)
+    assert ping["round_trip_ms"] >= 0
+    # Without an override the fixture's zx.conf names it.
+    assert zx.ping()["route"] == "configured"
+
+
 @pytest.mark.parametrize("call", [
     lambda s: zx.jobinfo(supervisor=s, timeout=5),
     lambda s: zx.kill(12, supervisor=s),
     lambda s: zx.modify(12, priority=1, supervisor=s),
     lambda s: zx.submit({"name": "nowhere"}, supervisor=s),
+    lambda s: zx.ping(supervisor=s),
 ])
 def test_an_unreachable_supervisor_raises_with_the_transports_reason(closed_port, call):
     with pytest.raises(zx.SupervisorError) as raised:
@@ -103,6 +117,8 @@ def test_an_unreachable_supervisor_raises_with_the_transports_reason(closed_port
     (lambda: zx.modify(12), ValueError, "no field"),
     (lambda: zx.submit([]), ValueError, "at least one job"),
     (lambda: zx.submit({"priority": "high"}), TypeError, "priority"),
+    (lambda: zx.submit('{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}'), ValueError,
+     "'agenda' holds"),
     (lambda: zx.jobinfo(supervisor="host:port"), ValueError, "host[:port]"),
     (lambda: zx.jobinfo(supervisor=":80"), ValueError, "host[:port]"),
     (lambda: zx.jobinfo(supervisor="127.0.0.1\x00.example:80"), ValueError, "supervisor"),

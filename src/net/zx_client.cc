@@ -136,6 +136,7 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   rejected_ = false;
   if (host.isEmpty()) return false;
   lastHost_ = host;
+  lastPort_ = port;
   ZxConnection connection(host, port, ZxConnection::kTcp, connectLimit(timeout_));
   connection.setTimeout(timeout_);
   if (!connection.isActive()) {
@@ -199,7 +200,10 @@ bool ZxClient::followRedirect(int port, ZxMessage& request, ZxMessage& reply) {
   const ZxString host = redirectHost(*content);
   const ZxString from = lastHost_;
   if (!exchange(host, port, request, reply)) return false;
-  if (reply.tag() != ZxReplyTag::kRedirect) return true;
+  if (reply.tag() != ZxReplyTag::kRedirect) {
+    redirectedFrom_ = from;
+    return true;
+  }
   // One redirect is followed; a second one would allow a loop.
   ZxString line("ERROR: redirect from ");
   line.append(host).append(" not followed - ").append(from).append(" redirected already.\n");
@@ -208,8 +212,17 @@ bool ZxClient::followRedirect(int port, ZxMessage& request, ZxMessage& reply) {
 }
 
 bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
+  source_ = Source::kNone;
+  redirectedFrom_.clear();
+  const Source found = findSupervisor(port, request, reply);
+  source_ = found;
+  return found != Source::kNone;
+}
+
+ZxClient::Source ZxClient::findSupervisor(int port, ZxMessage& request, ZxMessage& reply) {
   request.setZexaDomain(effectiveDomain());
-  if (!supervisor_.isEmpty()) return exchange(supervisor_, port, request, reply);
+  if (!supervisor_.isEmpty())
+    return exchange(supervisor_, port, request, reply) ? Source::kExplicit : Source::kNone;
 
   const bool haveDomain = !effectiveDomain().isEmpty();
   const int n = supervisors_.count();
@@ -219,7 +232,7 @@ bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
         "environment.\n",
         stderr);
     std::fflush(stderr);
-    return false;
+    return Source::kNone;
   }
   if (n > 0) {
     const int start =
@@ -232,13 +245,14 @@ bool ZxClient::route(int port, ZxMessage& request, ZxMessage& reply) {
       const int entryPort = entry->port() != 0 ? entry->port() : port;
       // A redirect names a host, which is asked on the route's port.
       const Reached reached = askSupervisor(host, entryPort, port, request, reply);
-      if (reached != Reached::kUnreached) return reached == Reached::kAnswered;
+      if (reached != Reached::kUnreached)
+        return reached == Reached::kAnswered ? Source::kConfigured : Source::kNone;
     }
   }
   const Reached cached = zxdiscovery::tryCachedSupervisor(*this, port, request, reply);
-  if (cached != Reached::kUnreached) return cached == Reached::kAnswered;
-  if (!haveDomain) return false;
-  return zxdiscovery::discover(*this, port, request, reply);
+  if (cached != Reached::kUnreached) return cached == Reached::kAnswered ? Source::kCached : Source::kNone;
+  if (!haveDomain) return Source::kNone;
+  return zxdiscovery::discover(*this, port, request, reply) ? Source::kDiscovered : Source::kNone;
 }
 
 bool ZxClient::callSupervisor(ZxMessage& request, ZxMessage& reply) {
@@ -251,7 +265,10 @@ bool ZxClient::callSupervisorSub(ZxMessage& request, ZxMessage& reply) {
 
 bool ZxClient::callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply) {
   request.setZexaDomain(effectiveDomain());
+  source_ = Source::kNone;
+  redirectedFrom_.clear();
   const Reached reached = askSupervisor(host, port, port, request, reply);
+  if (reached == Reached::kAnswered) source_ = Source::kExplicit;
   if (reached != Reached::kUnreached) return reached == Reached::kAnswered;
   return route(port, request, reply);
 }

@@ -94,8 +94,23 @@ class ZxClient : public ZxBase {
 
   // Whether the last round was refused because the supervisor was full.
   bool rejected() const { return rejected_; }
-  // The host of the last round attempted.
+  // The host and port of the last round attempted; after a route that
+  // succeeded, the supervisor that answered.
   const ZxString& lastHost() const { return lastHost_; }
+  int lastPort() const { return lastPort_; }
+
+  // How the last route that succeeded found its supervisor.
+  enum class Source {
+    kNone,        // no route has succeeded yet
+    kExplicit,    // the explicit supervisor (or the host of callSupervisorAt)
+    kConfigured,  // an entry of the configured supervisor list
+    kCached,      // the cached supervisor of the last discovery
+    kDiscovered,  // a broadcast discovery
+  };
+  Source source() const { return source_; }
+  // The host that redirected the route, when a redirect was followed
+  // (empty otherwise); lastHost() is the one it named.
+  const ZxString& redirectedFrom() const { return redirectedFrom_; }
   // The last transport failure of any round (a success does not clear it).
   const ZxErr& error() const { return error_; }
 
@@ -159,6 +174,8 @@ class ZxClient : public ZxBase {
 
  private:
   bool route(int port, ZxMessage& request, ZxMessage& reply);
+  // The route's steps; kNone when no supervisor answered.
+  Source findSupervisor(int port, ZxMessage& request, ZxMessage& reply);
   bool callAt(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply);
   bool followRedirect(int port, ZxMessage& request, ZxMessage& reply);
   // Packs the stamped request into its buffer; false (error 14) when
@@ -176,6 +193,9 @@ class ZxClient : public ZxBase {
   int broadcastTimeout_ = kBroadcastTimeoutMs;
   bool rejected_ = false;
   ZxString lastHost_;
+  int lastPort_ = 0;
+  Source source_ = Source::kNone;
+  ZxString redirectedFrom_;
   ZxErr error_;
 
   // The sender fields, looked up once per context.

@@ -68,15 +68,18 @@ bool measure(const ZxString* host) {
   }
   const ZxTime* answer = dynamic_cast<const ZxTime*>(reply.content());
   if (!answer) return false;
-  const long long offset =
-      (static_cast<long long>(t1.value()) - t0.value()) / 2 + answer->value() - t0.value();
-  s.offset = offset > INT_MAX ? INT_MAX : (offset < INT_MIN ? INT_MIN : static_cast<int>(offset));
+  s.offset = offsetOf(t0.value(), t1.value(), answer->value());
   ZxString path;
   if (clockOffsetPath(client.userName(), path)) zxos::replaceFile(path, ZxString(s.offset));
   return true;
 }
 
 }  // namespace
+
+int offsetOf(int64_t t0, int64_t t1, int64_t s) {
+  const long long offset = (static_cast<long long>(t1) - t0) / 2 + s - t0;
+  return offset > INT_MAX ? INT_MAX : (offset < INT_MIN ? INT_MIN : static_cast<int>(offset));
+}
 
 int parseClockOffset(const ZxString& text) {
   const char* p = text.c_str();

@@ -41,6 +41,11 @@ int64_t supervisorUnixNow();
 bool querySupervisorTime();
 bool querySupervisorTime(const ZxString& host);
 
+// The offset of one time request: sent at local time t0, answered at t1
+// with the supervisor's time s (seconds, any common epoch):
+// (t1 - t0) / 2 + s - t0, held to the 32-bit range.
+int offsetOf(int64_t t0, int64_t t1, int64_t s);
+
 // Sets the offset to 0 and stops the file read and the query from doing
 // anything for the rest of the process.
 void disableClockOffset();

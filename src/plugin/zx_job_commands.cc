@@ -65,6 +65,13 @@ MStatus zxSubmit::doIt(const MArgList& args) {
   argumentWords(args, 0, hashes);
   ZxJobList jobs;
   for (int i = 0; i < hashes.count(); ++i) {
+    // A job whose agenda or package would be misread is refused before any
+    // job is sent, rather than submitted without them.
+    ZxString malformed;
+    if (!checkJobHash(*hashes.get(i), malformed)) {
+      displayError(MString(malformed.c_str(), malformed.length()));
+      return MStatus::kFailure;
+    }
     ZxJob* job = hashToJob(*hashes.get(i));
     if (!job) {
       displayError("out of memory");
@@ -99,7 +106,13 @@ MStatus zxArchivejob::doIt(const MArgList& args) {
   MString hash = args.asString(1, &hashRead);
   if (pathRead != MStatus::kSuccess || hashRead != MStatus::kSuccess) return MStatus::kFailure;
 
-  std::unique_ptr<ZxJob> job(hashToJob(ZxString(hash.asChar(), static_cast<int>(hash.length()))));
+  const ZxString hashText(hash.asChar(), static_cast<int>(hash.length()));
+  ZxString malformed;
+  if (!checkJobHash(hashText, malformed)) {
+    displayError(MString(malformed.c_str(), malformed.length()));
+    return MStatus::kFailure;
+  }
+  std::unique_ptr<ZxJob> job(hashToJob(hashText));
   if (!job) return MStatus::kFailure;  // out of memory
   // The whole MEL text, so that a NUL inside refuses the path rather than
   // cutting it short.

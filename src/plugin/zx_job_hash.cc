@@ -462,6 +462,90 @@ HashValue hashValueKind(HashRecord record, const ZxString& key) {
   return HashValue::kUnknown;
 }
 
+namespace {
+
+// Whether a value opens a hash or an array and leaves it unclosed. The
+// writer closes every level it opens and quotes every element that holds a
+// blank, so such a value is the first piece of a nested level written
+// without quotes and cut at its first blank: in
+// {agenda ({name 1} {name 2}) package x} the agenda reads as "({name" and
+// every later pair shifts by one.
+bool cutShort(const char* b, int n) {
+  if (n == 0) return false;
+  const char first = b[0];
+  const char last = b[n - 1];
+  return (first == '(' && (n == 1 || last != ')')) || (first == '{' && (n == 1 || last != '}'));
+}
+
+// The first level of a package, at any depth, that is cut short; false when
+// there is none. The package tree reads every level, so none may be cut.
+bool cutLevel(const char* b, int n, int depth, ZxString& piece) {
+  if (cutShort(b, n)) {
+    piece.assign(b, n);
+    return true;
+  }
+  if (depth >= kMaxPackageDepth) return false;
+  PackageElementReader reader(b, n);
+  if (reader.kind() == PackageKind::kScalar) return false;
+  const char* e = nullptr;
+  int len = 0;
+  while (reader.next(e, len))
+    if (cutLevel(e, len, depth + 1, piece)) return true;
+  return false;
+}
+
+ZxString cutText(const ZxString& key, const ZxString& piece) {
+  constexpr int kShown = 40;
+  ZxString error("'");
+  error.append(key).append("' holds \"");
+  error.append(piece.c_str(), piece.length() > kShown ? kShown : piece.length());
+  if (piece.length() > kShown) error.append("...");
+  error.append(
+      "\", a hash or array cut short at a blank: every nested level must be quoted, as zxpack writes it");
+  return error;
+}
+
+bool checkHash(const char* bytes, int n, HashRecord record, ZxString& error) {
+  bool ok = true;
+  ZxString piece;
+  forEachPair(bytes, n, [&](const ZxString& key, const Value& value) {
+    if (!ok) return;
+    const HashValue kind = hashValueKind(record, key);
+    if (kind == HashValue::kPackage) {
+      if (cutLevel(value.bytes, value.n, 0, piece)) {
+        error = cutText(key, piece);
+        ok = false;
+      }
+      return;
+    }
+    if (kind != HashValue::kList) return;
+    if (cutShort(value.bytes, value.n)) {
+      error = cutText(key, value.text());
+      ok = false;
+      return;
+    }
+    const HashRecord element = sameKey(key, "agenda")      ? HashRecord::kWork
+                               : sameKey(key, "callbacks") ? HashRecord::kCallback
+                                                           : HashRecord::kSubjob;
+    forEachArrayElement(value, [&](const char* b, int len) {
+      if (!ok) return;
+      if (cutShort(b, len)) {
+        error = cutText(key, ZxString(b, len));
+        ok = false;
+        return;
+      }
+      ok = checkHash(b, len, element, error);
+    });
+  });
+  return ok;
+}
+
+}  // namespace
+
+bool checkJobHash(const ZxString& text, ZxString& error) {
+  return checkHash(text.c_str(), text.length(), HashRecord::kJob, error);
+}
+
 ZxJob* hashToJob(const ZxString& text) {
   ZxJob* job = zxNew<ZxJob>();
   if (job) readJob(text.c_str(), text.length(), *job);

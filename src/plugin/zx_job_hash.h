@@ -37,6 +37,14 @@ enum class HashRecord { kJob, kWork, kCallback, kSubjob, kModify };
 // it; kUnknown for a key they ignore.
 HashValue hashValueKind(HashRecord record, const ZxString& key);
 
+// Checks that no agenda, callbacks or package value of a job hash (nor an
+// element of a list, a level of a package, or the same in its work items
+// and callbacks) opens a hash or an array without closing it: the mark of
+// a nested level written without quotes, which the readers cut at its first
+// blank, shifting every later pair (so the job would lose its agenda and
+// package without a word). False, with the reason in `error`, for such a
+// hash; submitting and archiving refuse it.
+bool checkJobHash(const ZxString& text, ZxString& error);
 ZxJob* hashToJob(const ZxString& text);
 ZxWork* hashToWork(const ZxString& text);
 ZxCallback* hashToCallback(const ZxString& text);

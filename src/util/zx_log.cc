@@ -7,6 +7,11 @@
 
 ZxLog::ZxLog(const System& system, std::FILE* console) : system_(system), console_(console) {}
 
+void ZxLog::setConsole(std::FILE* console) {
+  std::lock_guard<std::recursive_mutex> hold(mutex_);
+  console_ = console;
+}
+
 void ZxLog::setLogFile(const ZxString& path, int mode) {
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   mode_ = mode;

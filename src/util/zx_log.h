@@ -96,6 +96,10 @@ class ZxLog {
   int mode() const { return mode_; }
   // The file the next piece goes to; empty when it goes to the console.
   ZxString currentFileName() const;
+  // Replaces the console, under the lock (null: standard output again). A
+  // program whose standard output carries its result (a command line
+  // printing JSON) sends the console pieces to standard error instead.
+  void setConsole(std::FILE* console);
 
   // The log lock; recursive, so a holder may log through helpers that lock too.
   void lock() { mutex_.lock(); }

@@ -14,11 +14,13 @@
 #include "client/zx_job_query.h"
 #include "client/zx_last_error.h"
 #include "client/zx_modify_jobs.h"
+#include "client/zx_ping.h"
 #include "client/zx_run_command.h"
 #include "client/zx_submit.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_err.h"
 #include "model/zx_error_record.h"
+#include "model/zx_time.h"
 #include "net/zx_client_fixture.h"
 #include "net/zx_scripted_supervisor.h"
 #include "serial/zx_log_capture.h"
@@ -26,6 +28,7 @@
 namespace {
 
 using zxtest::Answer;
+using zxtest::FakeClock;
 using zxtest::ScriptedSupervisor;
 
 ZxJobIdList* ids(std::initializer_list<int> numbers) {
@@ -139,6 +142,57 @@ TEST_F(OperationsTest, AFailedQueryNamesItsReason) {
       EXPECT_EQ(str(failureReason(lastError())) + "\n", c.line);
     }
   }
+}
+
+// ---- ping --------------------------------------------------------------------------
+
+TEST_F(OperationsTest, APingReportsTheSupervisorItsRouteAndItsClock) {
+  struct Case {
+    const char* name;
+    std::function<Answer()> answer;
+    bool clockKnown;
+    int offset;
+  };
+  // Sent at 1000, answered at 1004: with the supervisor saying 1500 the
+  // offset is 2 + 1500 - 1000.
+  const std::vector<Case> cases = {
+      {"a time", [] { return zxtest::reply(108, new ZxTime(1500)); }, true, 502},
+      {"no time", [] { return zxtest::reply(108); }, false, 0},
+      {"a record that is not a time", [] { return zxtest::reply(108, jobs(1, 1)); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve({c.answer()});
+    FakeClock::nows() = {946702800LL + 1000, 946702800LL + 1004};
+    ZxPing ping;
+    ASSERT_TRUE(pingSupervisor(ping));
+    EXPECT_EQ(str(ping.host), "127.0.0.1");
+    EXPECT_EQ(ping.port, server_->port());
+    EXPECT_STREQ(sourceName(ping.source), "configured");
+    EXPECT_TRUE(ping.redirectedFrom.isEmpty());
+    EXPECT_EQ(ping.clockKnown, c.clockKnown);
+    EXPECT_EQ(ping.offsetSeconds, c.offset);
+    EXPECT_EQ(sent()->tag(), 107);
+    EXPECT_EQ(sent()->content(), nullptr);
+    // Only reported: the process-wide offset is not touched.
+    FakeClock::nows().clear();
+    EXPECT_EQ(zxclock::clockOffset(), 0);
+  }
+
+  // The explicit supervisor of the overrides, and a supervisor nobody runs.
+  serve({zxtest::reply(108, new ZxTime(5))});
+  setSupervisorOverride("127.0.0.1");
+  setPortOverride(server_->port());
+  ZxPing ping;
+  EXPECT_TRUE(pingSupervisor(ping));
+  EXPECT_STREQ(sourceName(ping.source), "explicit");
+  setPortOverride(zxtest::refusingPort());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pingSupervisor(ping));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: unable to contact supervisor.\n");
+  EXPECT_EQ(lastError().code(), 35);
+  setSupervisorOverride(ZxString());
+  setPortOverride(0);
 }
 
 // ---- commands ----------------------------------------------------------------------

@@ -430,6 +430,13 @@ TEST_F(MelSupervisorTest, SubmitFailureRows) {
   serve({zxtest::reply(3, new ZxErr(3057)), zxtest::reply(4, new ZxErrorRecord("queue closed"))});
   EXPECT_EQ(failing("zxsubmit")["errors"], json({"at least one job must be specified."}));
   EXPECT_EQ(requests(), 0);
+  // A nested level left unquoted would lose the agenda and the package:
+  // refused, and nothing is sent.
+  const json cut =
+      failing(R"(zxsubmit "{name b}" "{name x agenda ({name 1} {name 2}) package \"{scene a}\"}")")["errors"];
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_NE(cut[0].get<std::string>().find("'agenda' holds \"({name\""), std::string::npos) << cut;
+  EXPECT_EQ(requests(), 0);
   EXPECT_EQ(failing("zxsubmit \"{name a}\"")["errors"], json({"supervisor not accepting jobs."}));
   EXPECT_EQ(failing("zxsubmit \"{name a}\"")["errors"], json({"queue closed"}));
   serveNobody();

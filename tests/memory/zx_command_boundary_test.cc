@@ -107,7 +107,7 @@ TEST_F(CommandBoundary, EveryFailedAllocationFailsTheCommandOrChangesNothing) {
       {"zxjobconfig", {s("maya"), s("maya_menu"), s("1")}},
       {"zxjobtypeavailable", {}},
       {"zxarchivejob",
-       {s(archive), s("{name a package \"{x 1}\" agenda \"({name 1} {name 2})\" timelimit 5}")}},
+       {s(archive), s(R"x({name a package "{x 1}" agenda "(\"{name 1}\" \"{name 2}\")" timelimit 5})x")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -389,6 +389,13 @@ TEST_F(RouteTest, OneRedirectIsFollowedWhenItsContentNamesAHost) {
     EXPECT_EQ(a.count(), 1);
     EXPECT_EQ(b.count(), c.secondCount);
     EXPECT_EQ(third.count(), 0);
+    // The route tells who answered and who redirected to it.
+    EXPECT_EQ(client.source(), c.ok ? ZxClient::Source::kConfigured : ZxClient::Source::kNone);
+    if (c.ok) {
+      EXPECT_EQ(str(client.lastHost()), "127.0.0.2");
+      EXPECT_EQ(client.lastPort(), a.port());
+      EXPECT_EQ(str(client.redirectedFrom()), "127.0.0.1");
+    }
   }
 }
 
@@ -413,6 +420,8 @@ TEST_F(RouteTest, AnExplicitSupervisorShortCutsEverythingElse) {
   fallback.setTimeout(5000);
   EXPECT_TRUE(fallback.callSupervisorAt("127.0.0.4", r.message, reply));
   EXPECT_EQ(a.count(), 1);
+  EXPECT_EQ(fallback.source(), ZxClient::Source::kConfigured);
+  EXPECT_TRUE(fallback.redirectedFrom().isEmpty());
 }
 
 TEST_F(RouteTest, WithNothingConfiguredNothingIsSent) {

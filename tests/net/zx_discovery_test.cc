@@ -145,6 +145,7 @@ TEST_F(DiscoveryTest, ABroadcastFindsTheSupervisorAndTheCacheSparesTheNext) {
     ZxMessage request(100), reply;
     ASSERT_TRUE(client.callSupervisor(request, reply));
     EXPECT_EQ(reply.tag(), 200);
+    EXPECT_EQ(client.source(), ZxClient::Source::kDiscovered);
     ASSERT_EQ(client.supervisors().count(), 1);
     EXPECT_EQ(str(client.supervisors().get(0)->host()), "127.0.0.1");
     EXPECT_EQ(client.supervisors().get(0)->port(), 0);
@@ -165,23 +166,23 @@ TEST_F(DiscoveryTest, ABroadcastFindsTheSupervisorAndTheCacheSparesTheNext) {
     ZxClient client;
     client.setTimeout(5000);
     ZxMessage request(100), reply;
-    return client.callSupervisor(request, reply);
+    return client.callSupervisor(request, reply) ? client.source() : ZxClient::Source::kNone;
   };
   // Within ten minutes: the cache, no broadcast.
-  EXPECT_TRUE(operation());
+  EXPECT_EQ(operation(), ZxClient::Source::kCached);
   EXPECT_EQ(s.count(true), 1);
   EXPECT_EQ(s.count(), 2);
 
   // zx.conf edited after the cache was written: broadcast again.
   setModified(cacheFile(), ::time(nullptr) - 50);
   setModified(confPath(), ::time(nullptr) - 10);
-  EXPECT_TRUE(operation());
+  EXPECT_EQ(operation(), ZxClient::Source::kDiscovered);
   EXPECT_EQ(s.count(true), 2);
 
   // The cache older than ten minutes: broadcast again.
   setModified(confPath(), ::time(nullptr) - 5000);
   FakeClock::setNow(::time(nullptr) + 600);
-  EXPECT_TRUE(operation());
+  EXPECT_EQ(operation(), ZxClient::Source::kDiscovered);
   EXPECT_EQ(s.count(true), 3);
   EXPECT_EQ(s.count(), 4);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/zx_string_list.h"
+#include "plugin/zx_job_fields.h"
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
 #include "support/zx_test_strings.h"
@@ -122,6 +123,51 @@ TEST(JobHash, ReadingRulesAndEdgeCases) {
     EXPECT_EQ(j->id(), 1);
     EXPECT_EQ(j->priority(), -1);
   }
+}
+
+TEST(JobHash, ANestedLevelLeftUnquotedIsRefusedRatherThanMisread) {
+  const char* const kWhole =
+      R"x({name x agenda "(\"{name 1}\" \"{name 2}\")" package "{scene shot.ma frames \"(1 2)\"}"})x";
+  struct Case {
+    const char* hash;
+    const char* cutKey;  // the key named in the refusal; null: accepted
+  };
+  const Case cases[] = {
+      // The readers would cut these at the first blank: the agenda becomes
+      // "({name", and the package a key of its own.
+      {R"x({name x agenda ({name 1} {name 2}) package "{scene shot.ma}"})x", "agenda"},
+      {R"x({name x package {scene shot.ma}})x", "package"},
+      {R"x({callbacks ({code a} {code b})})x", "callbacks"},
+      // The array quoted but its hashes not: four pieces, "{name" first.
+      {R"x({agenda "({name 1} {name 2})"})x", "agenda"},
+      {R"x({agenda "(\"{name 1 package {a b}}\")"})x", "package"},   // inside a work item
+      {R"x({package "{scene shot.ma frames (1 2)}"})x", "package"},  // a deeper package level
+      {R"x({package (})x", "package"},
+      // Whole levels, quoted or without blanks, and text keys are read as
+      // they always were.
+      {kWhole, nullptr},
+      {R"x({agenda ({name}) package {}})x", nullptr},
+      {R"x({name (x requirements {y data (=(a=b)})x", nullptr},
+      {"{name x}", nullptr},
+      {"x", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hash);
+    ZxString error;
+    EXPECT_EQ(checkJobHash(zx(c.hash), error), c.cutKey == nullptr);
+    if (c.cutKey)
+      EXPECT_EQ(str(error).rfind(std::string("'") + c.cutKey + "' holds", 0), 0u) << str(error);
+    else
+      EXPECT_TRUE(error.isEmpty());
+  }
+  // What the writer gives is always accepted.
+  std::unique_ptr<ZxJob> j = job(kWhole);
+  ASSERT_EQ(j->agenda().count(), 2);
+  ZxString written;
+  ASSERT_TRUE(jobToHash(j.get(), written));
+  ZxString error;
+  EXPECT_TRUE(checkJobHash(written, error)) << str(error);
 }
 
 TEST(JobHash, TimelimitCallbackAndUserCallbacksKeepTheirOrder) {
@@ -460,6 +506,79 @@ TEST(JobHash, SubjobsOnlyWhenPresentAgendaOnlyWhenNotEmpty) {
   EXPECT_EQ(p.values.count("subjobs"), 0u);
   EXPECT_EQ(p.keys.back(), "agenda");
   EXPECT_EQ(level(p.values["agenda"]).size(), 2u);
+}
+
+// Writes the fields zx_job_fields.h visits as the job hash writers would:
+// a hash of the values' package strings.
+class HashTextVisitor {
+ public:
+  HashTextVisitor() { items_.add("hash"); }
+  void number(const char* key, long long value) { add(key, zx(std::to_string(value))); }
+  void text(const char* key, const ZxString& value) { add(key, value); }
+  void text(const char* key, const char* value) { add(key, value); }
+  void package(const char* key, const ZxString& compact) { add(key, compactToPackage(compact)); }
+  template <class F>
+  void hash(const char* key, F&& fill) {
+    HashTextVisitor nested;
+    fill(nested);
+    add(key, nested.text());
+  }
+  struct ListVisitor {
+    template <class F>
+    void item(F&& fill) {
+      HashTextVisitor nested;
+      fill(nested);
+      items.add(nested.text());
+    }
+    ZxStringList items;
+  };
+  template <class F>
+  void list(const char* key, F&& fill) {
+    ListVisitor nested;
+    nested.items.add("array");
+    fill(nested);
+    ZxString array;
+    writePackage(nested.items, array);
+    add(key, array);
+  }
+  ZxString text() const {
+    ZxString out;
+    writePackage(items_, out);
+    return out;
+  }
+
+ private:
+  void add(const char* key, const ZxString& value) {
+    items_.add(key);
+    items_.add(value);
+  }
+  ZxStringList items_;
+};
+
+TEST(JobHash, TheVisitedFieldsAreTheJobHashsKeysAndValues) {
+  // Every field the hash shows set, packages and quoting included.
+  std::unique_ptr<ZxJob> j = job(
+      R"x({id 7 pid 8 pgrp 9 priority 60 user "ann b" status running subjobstatus pending agendastatus complete )x"
+      R"x(name "shot 1" label l requirements "a > 1" restrictions r reservations "host.processors=1" )x"
+      R"x(cluster /c groups g hosts "h1 h2" cpus 4 prototype maya package "{scene \"a b.ma\" range \"(1 2)\"}" )x"
+      R"x(agenda "(\"{name 1 host n1 status complete package \\\"{frame 1}\\\" resultpackage \\\"(x y)\\\"}\" )x"
+      R"x(\"{name 2 address 3232235777 subid 3 data \\\"-s 2\\\"}\")"})x");
+  ASSERT_EQ(j->agenda().count(), 2);
+  j->cpusTally().setRunning(3);
+  j->todoTally().setComplete(1);
+  ZxSubjob* s = new ZxSubjob;
+  s->setId(1);
+  s->setHost("node 1");
+  s->setAddress(ZxAddress(0x7F000001u));
+  s->setData("(=(f=1))");
+  j->subjobs().append(s);
+
+  const ZxJob empty;
+  for (const ZxJob* one : {static_cast<const ZxJob*>(j.get()), &empty}) {
+    HashTextVisitor visitor;
+    zxfields::visitJob(*one, visitor);
+    EXPECT_EQ(str(visitor.text()), hashOf(*one));
+  }
 }
 
 TEST(JobHash, WritersRefuseNoRecordAndLeaveTheOutputAlone) {

@@ -22,6 +22,7 @@
 #include "client/zx_job_operations.h"
 #include "client/zx_job_query.h"
 #include "client/zx_modify_jobs.h"
+#include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
 #include "config/zx_job_type.h"
@@ -35,7 +36,9 @@
 #include "plugin/zx_package_string.h"
 #include "plugin/zx_package_tree.h"
 #include "util/zx_frame_list.h"
+#include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
+#include "zx_jobs_json.h"
 
 namespace {
 
@@ -64,109 +67,16 @@ void printJson(const json& value) {
 
 // ---- Job hashes as JSON ------------------------------------------------------
 
-json packageJson(const char* bytes, int n, int depth) {
-  PackageElementReader reader(bytes, n);
-  const char* b = nullptr;
-  int len = 0;
-  if (depth < kMaxPackageDepth && reader.kind() == PackageKind::kArray) {
-    json list = json::array();
-    while (reader.next(b, len)) list.push_back(packageJson(b, len, depth + 1));
-    return list;
-  }
-  if (depth < kMaxPackageDepth && reader.kind() == PackageKind::kHash) {
-    json dict = json::object();
-    while (reader.next(b, len)) {
-      std::string key(b, static_cast<size_t>(len));
-      if (!reader.next(b, len)) break;
-      dict[key] = packageJson(b, len, depth + 1);
-    }
-    return dict;
-  }
-  if (reader.kind() == PackageKind::kScalar && reader.next(b, len))
-    return std::string(b, static_cast<size_t>(len));
-  return std::string(bytes, static_cast<size_t>(n));
-}
-
-json integerOr(const char* bytes, int n) {
-  const std::string digits(bytes, static_cast<size_t>(n));
-  char* end = nullptr;
-  const long long value = std::strtoll(digits.c_str(), &end, 10);
-  if (n == 0 || *end != '\0') return digits;
-  return value;
-}
-
 HashRecord listRecord(const ZxString& key) {
   if (key == "agenda") return HashRecord::kWork;
   if (key == "callbacks") return HashRecord::kCallback;
   return HashRecord::kSubjob;
 }
 
-json hashJson(const char* bytes, int n, HashRecord record);
-
-json hashValueJson(HashRecord record, const ZxString& key, const char* bytes, int n) {
-  const char* b = nullptr;
-  int len = 0;
-  switch (hashValueKind(record, key)) {
-    case HashValue::kInteger:
-      return integerOr(bytes, n);
-    case HashValue::kList: {
-      json list = json::array();
-      PackageElementReader reader(bytes, n);
-      while (reader.next(b, len)) list.push_back(hashJson(b, len, listRecord(key)));
-      return list;
-    }
-    case HashValue::kTally: {
-      json tally = json::object();
-      PackageElementReader reader(bytes, n);
-      while (reader.next(b, len)) {
-        std::string name(b, static_cast<size_t>(len));
-        if (!reader.next(b, len)) break;
-        tally[name] = integerOr(b, len);
-      }
-      return tally;
-    }
-    case HashValue::kPackage:
-      return n == 0 ? json(std::string()) : packageJson(bytes, n, 0);
-    default:
-      return std::string(bytes, static_cast<size_t>(n));
-  }
-}
-
-// A job, work item, callback or subjob hash as a JSON object with the same
-// keys: integers as numbers, statuses as names, packages as JSON values.
-json hashJson(const char* bytes, int n, HashRecord record) {
-  json dict = json::object();
-  PackageElementReader reader(bytes, n);
-  if (reader.kind() == PackageKind::kScalar) return dict;
-  const char* b = nullptr;
-  int len = 0;
-  ZxString key;
-  while (reader.next(b, len)) {
-    key.assign(b, len);
-    if (!reader.next(b, len)) break;
-    dict[text(key)] = hashValueJson(record, key, b, len);
-  }
-  return dict;
-}
-
-// The submit time of each job as the dateText() of the job, for the table
-// and the JSON output ("" when unset): the job hash carries none.
-std::string submitTime(const ZxJob& job) {
-  return job.timeSubmit().isSet() ? text(job.timeSubmit().dateText()) : std::string();
-}
-
-json jobsJson(ZxJobList& jobs) {
-  json out = json::array();
-  std::vector<std::string> times;
-  for (int i = 0; i < jobs.count(); ++i) times.push_back(submitTime(*jobs.get(i)));
-  size_t index = 0;
-  forEachJobHash(jobs, [&](const ZxString& hash) {
-    json job = hashJson(hash.c_str(), hash.length(), HashRecord::kJob);
-    job["submittime"] = index < times.size() ? times[index] : std::string();
-    ++index;
-    out.push_back(std::move(job));
-  });
-  return out;
+// Prints the jobs as JSON (zx_jobs_json.h).
+int printJobsJson(ZxJobList& jobs) {
+  std::fflush(stdout);
+  return writeJobsJson(jobs, stdout) ? kOk : fail("standard output: cannot be written");
 }
 
 // ---- The table of jobs -------------------------------------------------------
@@ -179,7 +89,8 @@ void printTable(const ZxJobList& jobs) {
     const ZxStatusTally& tally = job.todoTally();
     rows.push_back({std::to_string(job.id()), text(job.name()), text(job.user()), job.status().name(),
                     std::to_string(job.priority()),
-                    std::to_string(tally.complete()) + "/" + std::to_string(tally.total()), submitTime(job)});
+                    std::to_string(tally.complete()) + "/" + std::to_string(tally.total()),
+                    submitTimeText(job)});
   }
   std::vector<size_t> width(rows[0].size(), 0);
   for (const auto& row : rows)
@@ -293,10 +204,8 @@ int runJobs(const JobsArgs& a) {
   if (!buildJobinfoQuery(selection, query, error)) return fail(error);
   ZxJobList jobs;
   if (!queryJobs(query, jobs)) return fail(supervisorFailureText());
-  if (a.json)
-    printJson(jobsJson(jobs));
-  else
-    printTable(jobs);
+  if (a.json) return printJobsJson(jobs);
+  printTable(jobs);
   return kOk;
 }
 
@@ -335,6 +244,50 @@ int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
   } else {
     for (const auto& id : ids) std::cout << id.get<std::string>() << "\n";
   }
+  return kOk;
+}
+
+// What each route means, for people.
+const char* routeText(ZxClient::Source source) {
+  switch (source) {
+    case ZxClient::Source::kExplicit:
+      return "explicit (--supervisor)";
+    case ZxClient::Source::kConfigured:
+      return "configured (ZX_SUPERVISOR or zx.conf)";
+    case ZxClient::Source::kCached:
+      return "cached (the supervisor the last discovery found)";
+    case ZxClient::Source::kDiscovered:
+      return "discovery (broadcast)";
+    case ZxClient::Source::kNone:
+      break;
+  }
+  return "none";
+}
+
+// zx ping: the supervisor that answers, the route that found it and the
+// offset of its clock from this machine's.
+int runPing(bool asJson) {
+  ZxPing ping;
+  if (!pingSupervisor(ping)) return fail(supervisorFailureText());
+  if (asJson) {
+    json out = {{"supervisor", text(ping.host)},
+                {"port", ping.port},
+                {"route", sourceName(ping.source)},
+                {"redirected_from", ping.redirectedFrom.isEmpty() ? json() : json(text(ping.redirectedFrom))},
+                {"clock_offset", ping.clockKnown ? json(ping.offsetSeconds) : json()},
+                {"round_trip_ms", ping.roundTripMs}};
+    printJson(out);
+    return kOk;
+  }
+  std::cout << "supervisor  " << text(ping.host) << ":" << ping.port << "\n";
+  std::cout << "route       " << routeText(ping.source) << "\n";
+  if (!ping.redirectedFrom.isEmpty()) std::cout << "redirected  by " << text(ping.redirectedFrom) << "\n";
+  if (ping.clockKnown)
+    std::cout << "clock       " << (ping.offsetSeconds >= 0 ? "+" : "") << ping.offsetSeconds
+              << " s from this machine's\n";
+  else
+    std::cout << "clock       unknown (the answer carried no time)\n";
+  std::cout << "round trip  " << ping.roundTripMs << " ms\n";
   return kOk;
 }
 
@@ -499,6 +452,11 @@ bool checkHashJson(const json& value, HashRecord record, std::string& error) {
 bool readJobs(const std::string& input, ZxJobList& jobs, std::string& error) {
   json parsed = json::parse(input, nullptr, false);
   if (!parsed.is_object() && !parsed.is_array()) {
+    ZxString malformed;
+    if (!checkJobHash(zxText(input), malformed)) {
+      error = text(malformed);
+      return false;
+    }
     std::unique_ptr<ZxJob> job(hashToJob(zxText(input)));
     if (!job) throw std::bad_alloc();
     jobs.append(job.release());
@@ -513,6 +471,11 @@ bool readJobs(const std::string& input, ZxJobList& jobs, std::string& error) {
     const ZxString hash = treeToPackage(tree.get());
     if (watch.failed()) {
       error = "job too large to write";
+      return false;
+    }
+    ZxString malformed;
+    if (!checkJobHash(hash, malformed)) {
+      error = text(malformed);
       return false;
     }
     std::unique_ptr<ZxJob> job(hashToJob(hash));
@@ -535,11 +498,8 @@ int runSubmit(const std::string& path, bool asJson) {
   if (!readJobs(input, jobs, error)) return fail(zxText(path + ": " + error));
   ZxJobList accepted;
   if (!submit(jobs, accepted)) return fail(submitFailureText());
-  if (asJson) {
-    printJson(jobsJson(accepted));
-  } else {
-    for (int i = 0; i < accepted.count(); ++i) std::cout << accepted.get(i)->id() << "\n";
-  }
+  if (asJson) return printJobsJson(accepted);
+  for (int i = 0; i < accepted.count(); ++i) std::cout << accepted.get(i)->id() << "\n";
   return kOk;
 }
 
@@ -667,6 +627,15 @@ int run(int argc, char** argv) {
     status = applyGlobals(globals, error) ? runSubmit(submitPath, submitJson) : usage(error);
   });
 
+  bool pingJson = false;
+  auto* ping = app.add_subcommand(
+      "ping", "Show which supervisor answers, by which route, and the offset of its clock");
+  ping->add_flag("--json", pingJson, "Print JSON");
+  ping->callback([&] {
+    std::string error;
+    status = applyGlobals(globals, error) ? runPing(pingJson) : usage(error);
+  });
+
   std::string shell;
   auto* completion = app.add_subcommand("completion", "Print a completion script for SHELL (bash)");
   completion->add_option("SHELL", shell, "The shell")->required()->check(CLI::IsMember({"bash"}));
@@ -688,6 +657,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output carries the results (JSON read by scripts); the
+  // library's log lines, which its sink writes to the console when no log
+  // file is set, go to standard error with the failure texts.
+  ZxLog::log().setConsole(stderr);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

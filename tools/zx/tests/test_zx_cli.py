@@ -9,6 +9,7 @@ import json
 import os
 import socket
 import subprocess
+import time
 import uuid
 
 import pytest
@@ -19,7 +20,11 @@ JOBTYPES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "
 
 def zx(*args, stdin=None, env=None):
     run_env = dict(os.environ)
-    run_env.update(env or {})
+    for name, value in (env or {}).items():  # None: unset
+        if value is None:
+            run_env.pop(name, None)
+        else:
+            run_env[name] = value
     return subprocess.run([ZX] + [str(a) for a in args], input=stdin, capture_output=True, text=True,
                           env=run_env, timeout=120)
 
@@ -131,16 +136,73 @@ def test_usage_errors_exit_2_before_anything_is_sent(closed_port, args, words):
     assert words in done.stderr
 
 
-@pytest.mark.parametrize("args", [["jobs"], ["kill", "12"], ["requeue", "12", "--user", "bob"],
-                                  ["modify", "12", "--set", "priority=1"]])
-def test_an_unreachable_supervisor_exits_1_with_the_transports_reason(closed_port, args):
-    done = zx("--supervisor", closed_port, "--timeout", "5000", *args)
+@pytest.mark.parametrize("args", [["jobs"], ["jobs", "--json"], ["kill", "12", "--json"],
+                                  ["requeue", "12", "--user", "bob"], ["modify", "12", "--set", "priority=1"],
+                                  ["submit", "-", "--json"], ["ping"], ["ping", "--json"]])
+def test_an_unreachable_supervisor_exits_1_with_the_reason_on_stderr_alone(closed_port, args):
+    done = zx("--supervisor", closed_port, "--timeout", "5000", *args, stdin="{name nowhere}")
     assert done.returncode == 1
-    # The library's transport also reports on its own ERROR lines (on
-    # standard output, as in Maya); the plug-in's two lines close stderr.
-    last = done.stderr.splitlines()[-2:]
-    assert last[0] == "couldn't obtain data from supervisor."
-    assert "Connection refused" in last[1]
+    # Standard output carries results only: the library's own ERROR lines
+    # (on standard output in Maya) go to standard error here, so a script
+    # reading --json never sees them.
+    assert done.stdout == ""
+    assert "ERROR: unable to establish tcp connection with 127.0.0.1" in done.stderr
+    assert "Connection refused" in done.stderr.splitlines()[-1]
+    if args[0] != "submit":
+        assert done.stderr.splitlines()[-2] == "couldn't obtain data from supervisor."
+
+
+def test_ping_names_the_supervisor_by_each_route(supervisor, tmp_path):
+    host, port = supervisor.split(":")
+    done = zx("--supervisor", supervisor, "ping")
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "supervisor  %s:%s" % (host, port)
+    assert lines[1] == "route       explicit (--supervisor)"
+    assert lines[2] in ("clock       +0 s from this machine's", "clock       +1 s from this machine's",
+                        "clock       -1 s from this machine's")
+
+    def ping(env):
+        done = zx("ping", "--json", env=env)
+        assert done.returncode == 0, done.stderr
+        return json.loads(done.stdout)
+
+    answer = ping({})  # the fixture's zx.conf names the supervisor
+    assert (answer["supervisor"], answer["port"], answer["route"]) == (host, int(port), "configured")
+    assert answer["redirected_from"] is None and answer["clock_offset"] in (-1, 0, 1)
+
+    # Only a queue domain configured: the first ping finds the supervisor by
+    # a broadcast (to 127.0.0.1) and remembers it, the next one uses that.
+    conf, runtime = tmp_path / "etc", tmp_path / "run"
+    conf.mkdir()
+    runtime.mkdir(mode=0o700)
+    (conf / "zx.conf").write_text("zx_domain = farm\nsupervisor_port = %s\n" % port)
+    old = time.time() - 100  # older than the cache file that discovery writes
+    os.utime(conf / "zx.conf", (old, old))
+    env = {"ZX_CONF_DIR": str(conf), "XDG_RUNTIME_DIR": str(runtime), "TMPDIR": str(runtime),
+           "ZX_BROADCAST_ADDRESS": "127.0.0.1", "ZX_SUPERVISOR": None, "ZX_DOMAIN": None}
+    assert [ping(env)["route"], ping(env)["route"]] == ["discovery", "cached"]
+
+
+def test_json_escapes_what_json_must_and_replaces_bytes_that_are_not_utf8(supervisor):
+    # The name's package string escapes a tab, a quote and a backslash;
+    # a control byte, an e with an accent and a byte that starts no UTF-8
+    # character travel as they are. A long tail of two-byte characters, one
+    # byte off, has characters that straddle the writer's 64 KiB slices.
+    tail = "a" + "\u00e9" * 70000
+    job = (b'{name "x\\ty\\"z\\\\ \x01 \xc3\xa9 \xff ' + tail.encode() +
+           b'" package "{note \\"a b\\"}"}')
+    done = subprocess.run([ZX, "--supervisor", supervisor, "submit", "-"], input=job, capture_output=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    jid = done.stdout.decode().strip()
+    done = subprocess.run([ZX, "--supervisor", supervisor, "jobs", jid, "--user", "all", "--json"],
+                          capture_output=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    [found] = json.loads(done.stdout.decode("utf-8"))  # strict UTF-8, strict JSON
+    assert found["name"] == 'x\ty"z\\ \x01 \u00e9 \ufffd ' + tail
+    assert found["package"] == {"note": "a b"}
+    assert zx("--supervisor", supervisor, "remove", jid).returncode == 0
 
 
 def test_submit_to_an_unreachable_supervisor_shows_the_reason_alone(closed_port, tmp_path):
@@ -226,6 +288,10 @@ def test_submit_reads_json_with_the_job_hash_keys(supervisor, tmp_path):
     ('{"package": {"k": null}}', "null is not a package value"),
     ('{"package": ' + "[" * 100 + "]" * 100 + '}', "nested deeper than 64 levels"),
     ("[]", "at least one job must be specified."),
+    # A job hash with an unquoted nested level, whose agenda and package
+    # would be lost; and JSON whose package text is such a level.
+    (r'{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}', "'agenda' holds \"({name\""),
+    ('{"name": "x", "package": "{scene shot.ma"}', "'package' holds \"{scene shot.ma\""),
 ])
 def test_json_a_job_hash_would_misread_is_refused_before_sending(closed_port, tmp_path, content, words):
     path = tmp_path / "job.json"

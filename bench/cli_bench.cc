@@ -1,0 +1,72 @@
+// `zx jobs --json` against its floor, in one process:
+//
+//   BM_Floor: uncompress plus unpack of a query's answer of 10,000 jobs of
+//   100 work items each (one prepared frame, zx_bench_jobs.h).
+//   BM_JobsJson: the same, then the jobs written as the JSON that
+//   `zx jobs --json` prints, through the program's own function
+//   (tools/zx/zx_jobs_json.h), to /dev/null.
+//
+// Judged by: BM_JobsJson at most 2 times BM_Floor. The repetitions of the
+// two are shuffled among each other, so that both see the same drift of a
+// shared machine's speed.
+#include <cstdio>
+#include <string>
+
+#include "message/zx_message.h"
+#include "zx_bench_jobs.h"
+#include "zx_bench_ratios.h"
+#include "zx_jobs_json.h"
+
+namespace {
+
+const zxbench::Answer& answer() {
+  static const zxbench::Answer a = zxbench::makeAnswer();
+  return a;
+}
+
+void BM_Floor(benchmark::State& state) {
+  const zxbench::Answer& a = answer();
+  for (auto _ : state) {
+    ZxMessage reply;
+    if (!zxbench::decodeFrame(a.frame, a.payload.size(), reply))
+      state.SkipWithError("the reply does not decode");
+    benchmark::DoNotOptimize(reply.content());
+  }
+}
+
+void BM_JobsJson(benchmark::State& state) {
+  const zxbench::Answer& a = answer();
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  if (!sink) {
+    state.SkipWithError("/dev/null cannot be opened");
+    return;
+  }
+  for (auto _ : state) {
+    ZxMessage reply;
+    if (!zxbench::decodeFrame(a.frame, a.payload.size(), reply)) {
+      state.SkipWithError("the reply does not decode");
+      break;
+    }
+    if (!writeJobsJson(*static_cast<ZxJobList*>(reply.content()), sink)) {
+      state.SkipWithError("the JSON cannot be written");
+      break;
+    }
+  }
+  std::fclose(sink);
+}
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_JobsJson)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  answer();  // built once, before anything is timed
+  return zxbench::runWithRatios(
+      argc, argv,
+      {
+          {"zx jobs --json / uncompress+unpack", "BM_JobsJson/iterations:1/repeats:5",
+           "BM_Floor/iterations:1/repeats:5", 2.0},
+      },
+      zxbench::Order::kShuffled);
+}
