@@ -18,7 +18,7 @@ BUILD="$(cd "$BUILD" && pwd)"
 DEPS="$BUILD/deps"
 TOOLCHAIN="$ZX_ROOT/cmake/mingw-w64-x86_64.cmake"
 ZX_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
-             googletest patch xz-utils)
+             googletest patch xz-utils nlohmann-json3-dev libcli11-dev)
 zx_install_packages
 
 # Debian's source entries: the machine's own deb822 entry for Debian's
@@ -79,6 +79,16 @@ if [ ! -f "$DEPS/lib/libgtest.a" ]; then
   cmake --build "$BUILD/src/googletest-build" -j "$(zx_jobs)"
   cmake --install "$BUILD/src/googletest-build"
 fi
+
+# The header-only libraries of melhost and the command line (nlohmann_json,
+# CLI11): Debian's packages, staged into DEPS with their CMake files, since
+# the cross build looks in DEPS and never in the host's /usr/include.
+for dir in include/nlohmann include/CLI share/cmake/nlohmann_json share/cmake/CLI11; do
+  if [ ! -d "$DEPS/$dir" ]; then
+    mkdir -p "$(dirname "$DEPS/$dir")"
+    cp -a "/usr/$dir" "$DEPS/$dir"
+  fi
+done
 
 launcher=()
 if command -v ccache >/dev/null; then
