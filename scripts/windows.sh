@@ -8,7 +8,8 @@
 # compiler, Wine, zlib for Windows and GoogleTest's source; Expat's source
 # comes from Debian's source package (a deb-src entry beside the machine's
 # own Debian entry). Expat and GoogleTest are built for Windows once and kept
-# in BUILD_DIR/deps. Wine runs with its own prefix in BUILD_DIR/wine.
+# in BUILD_DIR/deps. Wine runs with its own prefix in BUILD_DIR/wine. The
+# tests that need a supervisor talk to a Linux one, built in BUILD_DIR/native.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -18,7 +19,8 @@ BUILD="$(cd "$BUILD" && pwd)"
 DEPS="$BUILD/deps"
 TOOLCHAIN="$ZX_ROOT/cmake/mingw-w64-x86_64.cmake"
 ZX_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
-             googletest patch xz-utils)
+             googletest patch xz-utils nlohmann-json3-dev libcli11-dev
+             g++ zlib1g-dev libexpat1-dev libsqlite3-dev python3 python3-pytest)
 zx_install_packages
 
 # Debian's source entries: the machine's own deb822 entry for Debian's
@@ -80,12 +82,31 @@ if [ ! -f "$DEPS/lib/libgtest.a" ]; then
   cmake --install "$BUILD/src/googletest-build"
 fi
 
+# The header-only libraries of melhost and the command line (nlohmann_json,
+# CLI11): Debian's packages, staged into DEPS with their CMake files, since
+# the cross build looks in DEPS and never in the host's /usr/include.
+for dir in include/nlohmann include/CLI share/cmake/nlohmann_json share/cmake/CLI11; do
+  if [ ! -d "$DEPS/$dir" ]; then
+    mkdir -p "$(dirname "$DEPS/$dir")"
+    cp -a "/usr/$dir" "$DEPS/$dir"
+  fi
+done
+
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# A Linux zxsupervisor (and its probe) for the Windows programs to talk to
+# in the tests, built natively in BUILD_DIR/native with nothing else.
+NATIVE="$BUILD/native"
+zx_configure "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_BUILD_TESTS=OFF -DZX_BUILD_PYTHON=OFF \
+  "${launcher[@]}" >/dev/null
+cmake --build "$NATIVE" -j "$(zx_jobs)" --target zxsupervisor zxsupervisor_probe
+
 zx_configure "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DZX_WINDOWS_DEPS="$DEPS" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_BUILD_TESTS=ON "${launcher[@]}"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_BUILD_TESTS=ON "${launcher[@]}" \
+  -DZX_NATIVE_SUPERVISOR="$NATIVE/tools/zxsupervisor/zxsupervisor" \
+  -DZX_NATIVE_SUPERVISOR_PROBE="$NATIVE/tools/zxsupervisor/zxsupervisor_probe"
 cmake --build "$BUILD" -j "$(zx_jobs)"
 
 [ "${ZX_WINDOWS_TESTS:-1}" = "0" ] && exit 0

@@ -25,8 +25,16 @@ void reportMissingFolder(const char* what) {
   std::fflush(stdout);
 }
 
-// Base folders, each looked up only when an identifier needs it.
-enum class Base { kNone, kInstall, kConfig, kData, kSystem, kLocalData, kTemp };
+// Base folders, each looked up only when an identifier needs it. kSeparator
+// is the platform's path separator itself; kWorkerLog the worker's log folder,
+// whose place depends on the folder layout.
+enum class Base { kNone, kInstall, kConfig, kData, kSystem, kLocalData, kTemp, kSeparator, kWorkerLog };
+
+bool configOrReport(ZxString& out) {
+  if (zxos::configFolder(out)) return true;
+  reportMissingFolder("common data");
+  return false;
+}
 
 bool baseFolder(Base base, ZxString& out) {
   switch (base) {
@@ -34,13 +42,16 @@ bool baseFolder(Base base, ZxString& out) {
       out.clear();
       return true;
     case Base::kInstall:
+      out = installDir();
+      return true;
     case Base::kData:
+      // Beside zx.conf where the platform keeps shared data apart from the
+      // programs, else under the installation directory.
+      if (zxos::folderLayout() == zxos::FolderLayout::kConfigurationData) return configOrReport(out);
       out = installDir();
       return true;
     case Base::kConfig:
-      if (zxos::configFolder(out)) return true;
-      reportMissingFolder("common data");
-      return false;
+      return configOrReport(out);
     case Base::kSystem:
       if (zxos::systemFolder(out)) return true;
       reportMissingFolder("common data");
@@ -51,6 +62,19 @@ bool baseFolder(Base base, ZxString& out) {
       return false;
     case Base::kTemp:
       return zxos::tempFolder(out);
+    case Base::kSeparator:
+      out = ZxString();
+      out.append(zxos::kPathSeparator);
+      return true;
+    case Base::kWorkerLog:
+      if (zxos::folderLayout() == zxos::FolderLayout::kWindowsBefore6) {
+        if (!baseFolder(Base::kSystem, out)) return false;
+        out.append(zxos::kPathSeparator).append("Temp");
+        return true;
+      }
+      if (!baseFolder(Base::kData, out)) return false;
+      out.append(zxos::kPathSeparator).append("logs");
+      return true;
   }
   return false;
 }
@@ -58,7 +82,11 @@ bool baseFolder(Base base, ZxString& out) {
 struct StringEntry {
   int id;
   Base base;
-  const char* suffix;  // appended to the base; folder names joined with "/"
+  // Appended to the base. Below a base folder it is a path, its folder names
+  // joined with "/" here and with the platform's separator in the answer; with
+  // kNone it is a word, taken as written.
+  const char* suffix;
+  bool program = false;  // a program file: the platform's ending (".exe") follows
 };
 
 // Every string default. A base of kNone gives the suffix alone.
@@ -75,9 +103,7 @@ const StringEntry kStrings[] = {
     {7, Base::kNone, "passive"},
     {8, Base::kData, "/logs"},
     {9, Base::kData, "/logs"},
-    // The worker's log folder: beside the others under the data folder (the
-    // older Windows layout put it under the system folder's Temp).
-    {111, Base::kData, "/logs"},
+    {111, Base::kWorkerLog, ""},
     {12, Base::kData, "/logs/manifestlog"},
     {13, Base::kData, "/logs/supelog"},
     {16, Base::kNone, "Internal"},
@@ -99,7 +125,7 @@ const StringEntry kStrings[] = {
     {47, Base::kInstall, "/public"},
     {49, Base::kInstall, "/html"},
     {55, Base::kData, "/data"},
-    {102, Base::kInstall, "/sbin/proxy"},  // programs carry no ".exe" here
+    {102, Base::kInstall, "/sbin/proxy", true},
     {103, Base::kData, "/logs/worker5.jnl"},
     {109, Base::kNone, "proxy"},
     {114, Base::kData, "/logs/workerlog"},
@@ -108,7 +134,7 @@ const StringEntry kStrings[] = {
     {122, Base::kData, "/logs/workerpid"},
     {123, Base::kNone, "local,supervisor"},
     {129, Base::kNone, "zexaproxy"},
-    {130, Base::kNone, "/"},  // the platform's path separator
+    {130, Base::kSeparator, ""},
     {201, Base::kNone, "/src/api/perl/zx"},
     {403, Base::kInstall, "/lib/gui/icons"},
     {404, Base::kInstall, "/lib/gui/html"},
@@ -177,7 +203,12 @@ bool defaultString(int id, ZxString& out) {
       out.clear();
       return false;
     }
-    value.append(entry.suffix);
+    if (entry.base == Base::kNone) {
+      value.append(entry.suffix);
+    } else {
+      for (const char* c = entry.suffix; *c; ++c) value.append(*c == '/' ? zxos::kPathSeparator : *c);
+      if (entry.program) value.append(zxos::kProgramSuffix);
+    }
     out = value;
     return true;
   }
@@ -210,7 +241,7 @@ ZxString parentDir(const ZxString& path) {
 ZxString jobTypeSearchPath() {
   ZxString install = installDir();
   ZxString result = install;
-  result.append("/types;");
+  result.append(zxos::kPathSeparator).append("types;");
   ZxString parent = parentDir(install);
   result.append(parent).append("jobtypes;");
   ZxString from, to;

@@ -4,8 +4,11 @@
 //
 // Paths are never stored: every defaultString call derives them afresh from
 // three base folders, the installation directory (I), the configuration
-// folder (K) and the data folder (D, the installation directory on this
-// platform), so a change of installation directory shows at the next call.
+// folder (K) and the data folder (D: the installation directory, or K where
+// the platform keeps shared data apart from the programs, as Windows does
+// from version 6), so a change of installation directory shows at the next
+// call. Paths use the platform's separator ("\" on Windows) and program
+// names its ending (".exe").
 //
 // Identifier groups: below 100 the supervisor, 100-199 the worker, 300-399 the
 // client, 400-499 the graphical front end, 500-599 the supervisor database,
@@ -77,7 +80,7 @@ int defaultInt(int id);
 ZxString parentDir(const ZxString& path);
 
 // The job type search path for the current installation directory I, ";"
-// separated: I/types, then parentDir(I) + "jobtypes", then the same folder
+// separated: I/types (with the platform's separator), then parentDir(I) + "jobtypes", then the same folder
 // under the 32-bit program folder where the platform has one (else again the
 // same folder).
 ZxString jobTypeSearchPath();

@@ -14,6 +14,13 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// What program file names end in: ".exe" on Windows, nothing elsewhere.
+#if defined(_WIN32)
+constexpr const char* kProgramSuffix = ".exe";
+#else
+constexpr const char* kProgramSuffix = "";
+#endif
+
 // The characters that separate the folders of a search path such as ZXPATH:
 // ";" on every platform, and outside Windows ":" as well, the separator of
 // the shell's own search paths and of what a Maya module file's "+:=" line
@@ -23,6 +30,16 @@ constexpr bool isSearchPathSeparator(char c) { return c == ';'; }
 #else
 constexpr bool isSearchPathSeparator(char c) { return c == ';' || c == ':'; }
 #endif
+
+// Where the shared data (logs, journals) and the worker's log live.
+enum class FolderLayout {
+  kInstallation,      // data and worker log under the installation directory (POSIX)
+  kWindowsBefore6,    // data under the installation directory, the worker's log in the
+                      // Windows directory's Temp folder (Windows before version 6)
+  kConfigurationData  // data and worker log beside zx.conf in the configuration folder
+                      // (Windows 6 and later: the common application-data folder)
+};
+FolderLayout folderLayout();
 
 // Where the farm software is installed when nothing says otherwise.
 const char* defaultInstallDir();

@@ -14,6 +14,8 @@ namespace zxos {
 
 const char* defaultInstallDir() { return "/opt/kvl/zexa"; }
 
+FolderLayout folderLayout() { return FolderLayout::kInstallation; }
+
 bool configFolder(ZxString& out) {
   ZxString dir = getEnv("ZX_CONF_DIR");
   if (dir.isEmpty()) {

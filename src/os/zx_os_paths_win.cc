@@ -27,6 +27,10 @@ bool olderThanVersion6() { return !IsWindowsVistaOrGreater(); }
 
 const char* defaultInstallDir() { return "C:\\Program Files\\kvl\\zexa"; }
 
+FolderLayout folderLayout() {
+  return olderThanVersion6() ? FolderLayout::kWindowsBefore6 : FolderLayout::kConfigurationData;
+}
+
 bool systemFolder(ZxString& out) {
   wchar_t path[MAX_PATH + 1];
   const UINT n = GetWindowsDirectoryW(path, MAX_PATH + 1);

@@ -18,6 +18,8 @@
 
 namespace {
 
+using zxtest::native;
+using zxtest::onPlatform;
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
 
@@ -46,13 +48,16 @@ class ConfigTest : public testing::Test {
   void TearDown() override { resetInstallDir(); }
 
   void writeConf(const std::string& text) { tmp_.write("etc/zx.conf", text); }
+  // The default log folder: under the installation directory here, beside
+  // zx.conf on Windows.
+  std::string logs() const { return native(onPlatform(zxtest::defaultInstallDir(), etc_) + "/logs"); }
 
   TempDir tmp_;
   ScopedEnv env_;
   std::string etc_;
 };
 
-void expectDefaults(const ZxConfig& c, const std::string& what) {
+void expectDefaults(const ZxConfig& c, const std::string& logs, const std::string& what) {
   EXPECT_EQ(c.supervisors().count(), 0) << what;
   EXPECT_EQ(str(c.supervisorText()), "") << what;
   EXPECT_EQ(str(c.domain()), "") << what;
@@ -65,9 +70,9 @@ void expectDefaults(const ZxConfig& c, const std::string& what) {
   EXPECT_EQ(c.clientJobFlags(), 8) << what;
   EXPECT_EQ(c.clientFlags(), 0) << what;
   EXPECT_EQ(str(c.workerLogmode()), "remote") << what;
-  EXPECT_EQ(str(c.supervisorLogpath()), "/opt/kvl/zexa/logs") << what;
-  EXPECT_EQ(str(c.workerLogpath()), "/opt/kvl/zexa/logs") << what;
-  EXPECT_EQ(str(c.workerTemplatePath()), "/opt/kvl/zexa/types;/opt/kvl/jobtypes;/opt/kvl/jobtypes") << what;
+  EXPECT_EQ(str(c.supervisorLogpath()), logs) << what;
+  EXPECT_EQ(str(c.workerLogpath()), logs) << what;
+  EXPECT_EQ(str(c.workerTemplatePath()), zxtest::defaultJobTypeSearchPath()) << what;
   EXPECT_EQ(str(c.clientPriority()), "") << what;
   EXPECT_EQ(str(c.clientPathmap()), "") << what;
   EXPECT_EQ(str(c.clientDomain()), ".") << what;
@@ -75,7 +80,7 @@ void expectDefaults(const ZxConfig& c, const std::string& what) {
 
 TEST_F(ConfigTest, NoFileGivesTheDefaults) {
   ZxConfig config;
-  expectDefaults(config, "no file");
+  expectDefaults(config, logs(), "no file");
   EXPECT_EQ(config.typeId(), 75);
 }
 
@@ -84,7 +89,7 @@ TEST_F(ConfigTest, DamagedFilesGiveTheDefaults) {
     const char* what;
     std::function<void()> make;
   };
-  std::string conf = etc_ + "/zx.conf";
+  std::string conf = tmp_.file("etc/zx.conf");
   std::string garbage;
   unsigned int seed = 12345;
   for (int i = 0; i < 65536; ++i) {
@@ -107,9 +112,10 @@ TEST_F(ConfigTest, DamagedFilesGiveTheDefaults) {
     SCOPED_TRACE(c.what);
     zxtest::TempDir::removeTree(conf);
     c.make();
-    if (std::string(c.what) == "unreadable" && geteuid() == 0) continue;  // the superuser reads it anyway
+    // The superuser reads it anyway; Windows has no unreadable mode.
+    if (std::string(c.what) == "unreadable" && (geteuid() == 0 || zxtest::kWindows)) continue;
     ZxConfig config;
-    expectDefaults(config, c.what);
+    expectDefaults(config, logs(), c.what);
   }
 }
 
@@ -246,29 +252,36 @@ TEST_F(ConfigTest, StringKeysAndTheirDefaults) {
 }
 
 TEST_F(ConfigTest, InstallationDirectoryPrecedence) {
-  writeConf("zx_directory = /d2\n");
-  env_.set("ZX_DIR", "/d1");
+  // Each directory with the job type search path it gives.
+  const std::string d1 = onPlatform("/d1", "D:\\d1"), d2 = onPlatform("/d2", "D:\\d2");
+  const std::string d3 = onPlatform("/d3", "D:\\d3"), d4 = onPlatform("/d4", "D:\\d4");
+  const std::string d1Path =
+      onPlatform("/d1/types;/jobtypes;/jobtypes", "D:\\d1\\types;D:\\jobtypes;D:\\jobtypes");
+  const std::string d2Path =
+      onPlatform("/d2/types;/jobtypes;/jobtypes", "D:\\d2\\types;D:\\jobtypes;D:\\jobtypes");
+  writeConf("zx_directory = " + d2 + "\n");
+  env_.set("ZX_DIR", d1);
   {
     ZxConfig config;
-    EXPECT_EQ(str(installDir()), "/d1");
-    EXPECT_EQ(str(config.supervisorLogpath()), "/d1/logs");
+    EXPECT_EQ(str(installDir()), d1);
+    EXPECT_EQ(str(config.workerTemplatePath()), d1Path);
   }
   resetInstallDir();
   env_.unset("ZX_DIR");
   {
     ZxConfig config;
-    EXPECT_EQ(str(installDir()), "/d2");
-    EXPECT_EQ(str(config.workerTemplatePath()), "/d2/types;/jobtypes;/jobtypes");
+    EXPECT_EQ(str(installDir()), d2);
+    EXPECT_EQ(str(config.workerTemplatePath()), d2Path);
   }
-  writeConf("zx_directory = /d3\n");  // the first value read sticks
+  writeConf("zx_directory = " + d3 + "\n");  // the first value read sticks
   {
     ZxConfig config;
-    EXPECT_EQ(str(installDir()), "/d2");
+    EXPECT_EQ(str(installDir()), d2);
   }
-  env_.set("ZX_DIR", "/d4");  // the environment still beats the file
+  env_.set("ZX_DIR", d4);  // the environment still beats the file
   {
     ZxConfig config;
-    EXPECT_EQ(str(installDir()), "/d4");
+    EXPECT_EQ(str(installDir()), d4);
   }
 }
 
@@ -287,33 +300,39 @@ TEST_F(ConfigTest, PrintListsTheSettings) {
   testing::internal::CaptureStdout();
   config.print();
   std::string printed = testing::internal::GetCapturedStdout();
-  const std::string expected =
-      "zx_supervisor(s) total: 2\n"
-      "zx_supervisor: s1\n"
-      "zx_supervisor: s2\n"
-      "zx_domain: dom\n"
-      "zx_region: \n"
-      "supervisor_port: 50001\n"
-      "supervisor_sub_port: 50002\n"
-      "supervisor_logpath: /opt/kvl/zexa/logs\n"
-      "worker_address: \n"
-      "worker_logmode: remote\n"
-      "worker_logpath: /opt/kvl/zexa/logs\n"
-      "worker_template_path: /opt/kvl/zexa/types;/opt/kvl/jobtypes;/opt/kvl/jobtypes\n"
-      "worker_path_map: \n"
-      "worker_port: 50011\n"
-      "client_logpath: \n"
-      "client_path_map: [direct]\n"
-      "client_cluster: \n"
-      "client_host_domain: \n"
-      "client_account: \n"
-      "client_restrictions: \n"
-      "client_drive_map: \n"
-      "client_mail_address: \n"
-      "client_priority: 7\n"
-      "client_flags: 0\n"
-      "client_job_flags: 8\n"
-      "client_timeout: 600000\n";
+  const std::string expected = std::string() +
+                               "zx_supervisor(s) total: 2\n"
+                               "zx_supervisor: s1\n"
+                               "zx_supervisor: s2\n"
+                               "zx_domain: dom\n"
+                               "zx_region: \n"
+                               "supervisor_port: 50001\n"
+                               "supervisor_sub_port: 50002\n"
+                               "supervisor_logpath: " +
+                               logs() +
+                               "\n"
+                               "worker_address: \n"
+                               "worker_logmode: remote\n"
+                               "worker_logpath: " +
+                               logs() +
+                               "\n"
+                               "worker_template_path: " +
+                               zxtest::defaultJobTypeSearchPath() +
+                               "\n"
+                               "worker_path_map: \n"
+                               "worker_port: 50011\n"
+                               "client_logpath: \n"
+                               "client_path_map: [direct]\n"
+                               "client_cluster: \n"
+                               "client_host_domain: \n"
+                               "client_account: \n"
+                               "client_restrictions: \n"
+                               "client_drive_map: \n"
+                               "client_mail_address: \n"
+                               "client_priority: 7\n"
+                               "client_flags: 0\n"
+                               "client_job_flags: 8\n"
+                               "client_timeout: 600000\n";
   EXPECT_EQ(printed, expected);
 }
 

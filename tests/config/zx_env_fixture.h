@@ -20,6 +20,38 @@
 
 namespace zxtest {
 
+// The separator the library puts between folder names on this platform.
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+constexpr bool kWindows = true;
+#else
+constexpr char kSeparator = '/';
+constexpr bool kWindows = false;
+#endif
+
+// `path` with every "/" turned into the platform's separator: the tables of
+// expected paths are written once, with "/", for both platforms.
+inline std::string native(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = kSeparator;
+  return path;
+}
+
+// The expected answer of this platform, where the two differ in more than
+// the separator.
+inline std::string onPlatform(const std::string& posix, const std::string& windows) {
+  return kWindows ? windows : posix;
+}
+
+// The default installation directory and the job type search path it gives
+// (the 32-bit program folder is the last search folder on Windows).
+inline std::string defaultInstallDir() { return onPlatform("/opt/kvl/zexa", "C:\\Program Files\\kvl\\zexa"); }
+inline std::string defaultJobTypeSearchPath() {
+  return onPlatform("/opt/kvl/zexa/types;/opt/kvl/jobtypes;/opt/kvl/jobtypes",
+                    "C:\\Program Files\\kvl\\zexa\\types;C:\\Program Files\\kvl\\jobtypes;"
+                    "C:\\Program Files (x86)\\kvl\\jobtypes");
+}
+
 class TempDir {
  public:
 #if defined(_WIN32)
@@ -49,7 +81,9 @@ class TempDir {
   }
 
   const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // The path of `name` inside the folder, with the platform's separators, as
+  // the library builds its own paths.
+  std::string file(const std::string& name) const { return native(path_ + "/" + name); }
 
   // Writes `content` to the file `name` inside the folder; returns its path.
   std::string write(const std::string& name, const std::string& content) const {

@@ -21,8 +21,15 @@
 
 namespace {
 
+using zxtest::native;
+using zxtest::onPlatform;
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
+
+// `folder` and `name` joined as the library joins them.
+std::string in(const std::string& folder, const std::string& name) {
+  return folder + zxtest::kSeparator + name;
+}
 
 ZxString zx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
 
@@ -43,11 +50,11 @@ class JobTypeTest : public testing::Test {
   std::string types() const { return tmp_.file("types"); }
   // Makes the folder `dir`/`name` with a job.conf holding `conf`.
   std::string addType(const std::string& dir, const std::string& name, const std::string& conf) {
-    std::string folder = dir + "/" + name;
+    std::string folder = in(dir, name);
     ::mkdir(dir.c_str(), 0755);
     ::mkdir(folder.c_str(), 0755);
-    zxtest::TempDir::removeTree(folder + "/job.conf");
-    if (FILE* f = std::fopen((folder + "/job.conf").c_str(), "wb")) {
+    zxtest::TempDir::removeTree(in(folder, "job.conf"));
+    if (FILE* f = std::fopen(in(folder, "job.conf").c_str(), "wb")) {
       std::fwrite(conf.data(), 1, conf.size(), f);
       std::fclose(f);
     }
@@ -74,9 +81,9 @@ TEST_F(JobTypeTest, FindsTheTypeAlongTheSearchPathFirstFolderFirst) {
     std::string folder;
   };
   const Case cases[] = {
-      {a + ";" + b + ";" + c, "maya", true, b + "/maya"},
-      {c + ";" + b, "maya", true, c + "/maya"},
-      {";;" + b + "/;", "maya", true, b + "/maya"},  // empty pieces skipped; no second separator
+      {a + ";" + b + ";" + c, "maya", true, in(b, "maya")},
+      {c + ";" + b, "maya", true, in(c, "maya")},
+      {";;" + in(b, ";"), "maya", true, in(b, "maya")},  // empty pieces skipped; no second separator
       {a + ";" + b, "nuke", false, ""},
       {b + ";" + c, "Maya", false, ""},       // names match exactly, with case
       {b + ";" + c, "../c/maya", false, ""},  // never a path, only an entry of a folder
@@ -94,7 +101,7 @@ TEST_F(JobTypeTest, FindsTheTypeAlongTheSearchPathFirstFolderFirst) {
 
 TEST_F(JobTypeTest, DefaultSearchPathIsZxpathThenTemplatePathThenInstallation) {
   std::string inst = tmp_.file("inst");
-  std::string installed = inst + "/types;" + tmp_.path() + "/jobtypes;" + tmp_.path() + "/jobtypes";
+  std::string installed = in(inst, "types;") + in(tmp_.path(), "jobtypes;") + in(tmp_.path(), "jobtypes");
   // Without zx.conf the template path is the installation's path too.
   EXPECT_EQ(str(ZxJobType::defaultSearchPath()),
             types() + ";" + installed + ";" + installed + ";" + installed);
@@ -176,9 +183,9 @@ TEST_F(JobTypeTest, WindowsBindingRule) {
     EXPECT_EQ(str(type.guiJobDisplayBinding()), c.binding) << c.conf;
     EXPECT_EQ(str(type.guiSubmitBinding()), c.binding) << c.conf;
     EXPECT_EQ(str(type.guiSubjobDisplayBinding()), c.binding) << c.conf;
-    EXPECT_EQ(str(type.guiJobDisplayLibrary()), folder + "/" + c.jobDisplayLibrary) << c.conf;
+    EXPECT_EQ(str(type.guiJobDisplayLibrary()), in(folder, c.jobDisplayLibrary)) << c.conf;
     EXPECT_EQ(str(type.executeBinding()), c.executeBinding) << c.conf;
-    EXPECT_EQ(str(type.executeLibrary()), folder + "/" + c.executeLibrary) << c.conf;
+    EXPECT_EQ(str(type.executeLibrary()), in(folder, c.executeLibrary)) << c.conf;
   }
 }
 
@@ -194,7 +201,7 @@ TEST_F(JobTypeTest, FieldsFromTheirKeys) {
               "job_cpus = 4\njob_name = n\njob_status = blocked\n");
   ZxJobType t(zx("maya"), zx(types()));
   ASSERT_TRUE(t.valid());
-  EXPECT_EQ(str(t.icon()), folder + "/maya.png");
+  EXPECT_EQ(str(t.icon()), in(folder, "maya.png"));
   EXPECT_EQ(str(t.submitBinding()), "mel");
   EXPECT_EQ(str(t.submitLibrary()), "D:\\x\\submit.py");
   EXPECT_EQ(str(t.callbackLibrary()), "/opt/cb.conf");
@@ -225,12 +232,12 @@ TEST(JobTypePaths, ResolvePath) {
   struct Case {
     const char* folder;
     const char* path;
-    const char* expected;
+    const char* expected;  // "|" stands for the separator the library adds
   };
   const Case cases[] = {
-      {"/t/maya", "submit.py", "/t/maya/submit.py"},
+      {"/t/maya", "submit.py", "/t/maya|submit.py"},
       {"/t/maya/", "submit.py", "/t/maya/submit.py"},
-      {"C:\\types\\maya", "submit.py", "C:\\types\\maya/submit.py"},
+      {"C:\\types\\maya", "submit.py", "C:\\types\\maya|submit.py"},
       {"C:\\types\\maya\\", "submit.py", "C:\\types\\maya\\submit.py"},
       {"/t/maya", "D:\\x\\submit.py", "D:\\x\\submit.py"},
       {"/t/maya", "d:/x/submit.py", "d:/x/submit.py"},
@@ -240,32 +247,36 @@ TEST(JobTypePaths, ResolvePath) {
       {"/t/maya", "host:/a.py", "host:/a.py"},
       // Relative: a single leading backslash, a "/" path that also holds a
       // backslash, a drive without a separator, sub-folders.
-      {"/t/maya", "\\a.py", "/t/maya/\\a.py"},
-      {"/t/maya", "/a\\b.py", "/t/maya//a\\b.py"},
-      {"/t/maya", "C:a.py", "/t/maya/C:a.py"},
-      {"/t/maya", "sub/a.py", "/t/maya/sub/a.py"},
-      {"/t/maya", "a/b:c", "/t/maya/a/b:c"},
-      {"/t/maya", "", "/t/maya/"},
-      {"", "", "/"},
-      {"", "a.py", "/a.py"},
+      {"/t/maya", "\\a.py", "/t/maya|\\a.py"},
+      {"/t/maya", "/a\\b.py", "/t/maya|/a\\b.py"},
+      {"/t/maya", "C:a.py", "/t/maya|C:a.py"},
+      {"/t/maya", "sub/a.py", "/t/maya|sub/a.py"},
+      {"/t/maya", "a/b:c", "/t/maya|a/b:c"},
+      {"/t/maya", "", "/t/maya|"},
+      {"", "", "|"},
+      {"", "a.py", "|a.py"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(str(ZxJobType::resolvePath(ZxString(c.folder), ZxString(c.path))), c.expected)
+  for (const Case& c : cases) {
+    std::string expected = c.expected;
+    for (char& ch : expected)
+      if (ch == '|') ch = zxtest::kSeparator;
+    EXPECT_EQ(str(ZxJobType::resolvePath(ZxString(c.folder), ZxString(c.path))), expected)
         << c.folder << " + " << c.path;
+  }
 }
 
 TEST_F(JobTypeTest, ValueWithAndWithoutResolution) {
   std::string folder = addType(types(), "maya", "submit_library = submit.py\nabs = D:\\x\\submit.py\n");
   ZxJobType type(zx("maya"), zx(types()));
-  EXPECT_EQ(str(type.value(zx("submit_library"), true)), folder + "/submit.py");
+  EXPECT_EQ(str(type.value(zx("submit_library"), true)), in(folder, "submit.py"));
   EXPECT_EQ(str(type.value(zx("submit_library"), false)), "submit.py");
   EXPECT_EQ(str(type.value(zx("abs"), true)), "D:\\x\\submit.py");
-  EXPECT_EQ(str(type.value(zx("missing"), true)), folder + "/");
+  EXPECT_EQ(str(type.value(zx("missing"), true)), in(folder, ""));
   EXPECT_EQ(str(type.value(zx("missing"), false)), "");
 
-  EXPECT_EQ(str(jobTypeValue(zx("maya"), zx("submit_library"), true)), folder + "/submit.py");
+  EXPECT_EQ(str(jobTypeValue(zx("maya"), zx("submit_library"), true)), in(folder, "submit.py"));
   EXPECT_EQ(str(jobTypeValue(zx("houdini"), zx("submit_library"), false)), "");
-  EXPECT_EQ(str(jobTypeValue(zx("houdini"), zx("submit_library"), true)), "/");
+  EXPECT_EQ(str(jobTypeValue(zx("houdini"), zx("submit_library"), true)), native("/"));
 }
 
 TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
@@ -279,20 +290,21 @@ TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
   const Case cases[] = {
       {"empty", "", true},
       {"garbage", garbage, true},
-      {"nul", std::string("\0\0=\0", 4), true},
+      {"nulbytes", std::string("\0\0=\0", 4), true},  // (not "nul": a device name on Windows)
       {"folder", "<dir>", false},
       // A named pipe is refused without waiting for a writer.
       {"fifo", "<fifo>", false},
       {"none", "<none>", false},
   };
   for (const Case& c : cases) {
-    std::string folder = types() + "/" + c.name;
+    std::string folder = in(types(), c.name);
     if (c.conf == "<dir>") {
       ::mkdir(folder.c_str(), 0755);
-      ::mkdir((folder + "/job.conf").c_str(), 0755);
+      ::mkdir(in(folder, "job.conf").c_str(), 0755);
     } else if (c.conf == "<fifo>") {
       ::mkdir(folder.c_str(), 0755);
-      ASSERT_EQ(mkfifo((folder + "/job.conf").c_str(), 0600), 0);
+      if (zxtest::kWindows) continue;  // no named pipe a path can name there
+      ASSERT_EQ(mkfifo(in(folder, "job.conf").c_str(), 0600), 0);
     } else if (c.conf == "<none>") {
       ::mkdir(folder.c_str(), 0755);
     } else {
@@ -303,14 +315,14 @@ TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
     EXPECT_EQ(str(type.jobKind()), "") << c.name;
     EXPECT_EQ(str(type.submitBinding()), "") << c.name;
     EXPECT_EQ(str(type.value(zx("maya_menu"), false)), "") << c.name;
-    EXPECT_EQ(str(type.value(zx("maya_menu"), true)), folder + "/") << c.name;
+    EXPECT_EQ(str(type.value(zx("maya_menu"), true)), in(folder, "")) << c.name;
   }
 }
 
 TEST_F(JobTypeTest, UnreadableJobConfIsInvalid) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::string folder = addType(types(), "locked", "detail = d\n");
-  ::chmod((folder + "/job.conf").c_str(), 0);
+  ::chmod(in(folder, "job.conf").c_str(), 0);
   ZxJobType type(zx("locked"), zx(types()));
   EXPECT_FALSE(type.valid());
   EXPECT_EQ(str(type.detail()), "");
@@ -318,10 +330,10 @@ TEST_F(JobTypeTest, UnreadableJobConfIsInvalid) {
 
 TEST_F(JobTypeTest, TooLongPathsCountAsAbsentWithAWarning) {
   // A search folder whose type folder path reaches 260 characters.
-  std::string base = types() + "/";
+  std::string base = in(types(), "");
   std::string longDir = base + std::string(255 - base.size(), 'd');
   addType(longDir, "maya", "detail = d\n");
-  std::string typePath = longDir + "/maya";
+  std::string typePath = in(longDir, "maya");
   ASSERT_GE(typePath.size(), 260u);
   testing::internal::CaptureStdout();
   ZxJobType type(zx("maya"), zx(longDir));
@@ -335,28 +347,35 @@ TEST_F(JobTypeTest, TooLongPathsCountAsAbsentWithAWarning) {
 TEST_F(JobTypeTest, SearchFoldersAreDistinctInOrder) {
   const std::string t = types();
   const std::string other = tmp_.mkdir("other");
-  const std::string link = tmp_.file("link");
-  ASSERT_EQ(::symlink(t.c_str(), link.c_str()), 0);
   const std::string missing = tmp_.file("missing");
   const std::string longMissing = tmp_.file(std::string(300, 'm'));
   struct Case {
     std::string path;
     std::string folders;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"", ""},
       {";;", ""},
       {t + ";" + t, t},
-      {t + ";" + t + "/;" + t + "/.;" + link + ";" + other + "/../types", t},
-      {link + ";" + t + ";" + other + ";" + t, link + "," + other},
+      {t + ";" + in(t, ";") + in(t, ".;") + in(in(other, ".."), "types"), t},
+      {other + ";" + t + ";" + other + ";" + t, other + "," + t},
       // Folders that do not exist are told apart by their text.
-      {missing + ";" + missing + "/;" + missing, missing + "," + missing + "/"},
+      {missing + ";" + in(missing, ";") + missing, missing + "," + in(missing, "")},
       // A spelling too long to be listed does not hide a shorter one.
       {longMissing + ";" + longMissing + ";" + t, longMissing + "," + t},
-      // ":" separates too, as in the shell's search paths and in what a Maya
-      // module appends to a folder the user named.
-      {other + ":" + t + ";" + other, other + "," + t},
-      {":" + t + ":", t},
   };
+  if (!zxtest::kWindows) {
+    // A link to a folder is that folder (Windows tests have no links).
+    const std::string link = tmp_.file("link");
+    ASSERT_EQ(::symlink(t.c_str(), link.c_str()), 0);
+    cases.push_back({t + ";" + link, t});
+    cases.push_back({link + ";" + t + ";" + other + ";" + t, link + "," + other});
+    // ":" separates too, as in the shell's search paths and in what a Maya
+    // module appends to a folder the user named (not on Windows, whose
+    // drive letters hold a ":").
+    cases.push_back({other + ":" + t + ";" + other, other + "," + t});
+    cases.push_back({":" + t + ":", t});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ZxStringList folders;
@@ -372,9 +391,11 @@ TEST_F(JobTypeTest, RepeatedSearchFoldersAreListedOnce) {
   addType(types(), "maya", "detail = d\n");
   const std::string longDir = tmp_.file(std::string(300, 'l'));
   std::string path;
-  for (int i = 0; i < 5000; ++i) path += longDir + ";";
+  // Windows holds environment values of at most 32767 characters.
+  const int repeats = zxtest::kWindows ? 40 : 5000;
+  for (int i = 0; i < repeats; ++i) path += longDir + ";";
   path += types();
-  for (int i = 0; i < 5000; ++i) path += ";" + types();
+  for (int i = 0; i < repeats; ++i) path += ";" + types();
   env_.set("ZXPATH", path);
   testing::internal::CaptureStdout();
   ZxJobType type(zx("maya"));

@@ -134,13 +134,16 @@ TEST_F(MelJobTypes, JobTypeCommandsThroughMel) {
     bool ok;
     nlohmann::json result;
   };
+  // The library joins a type's folder and a relative value with the
+  // platform's separator.
+  const std::string sep = zxtest::kWindows ? "\\" : "/";
   const Case cases[] = {
-      {"zxjobconfig maya maya_menu 1", true, kShippedTypes + "/maya/zx_menu.mel"},
+      {"zxjobconfig maya maya_menu 1", true, kShippedTypes + sep + "maya" + sep + "zx_menu.mel"},
       {"zxjobconfig \"maya\" \"maya_menu\" \"0\"", true, "zx_menu.mel"},
       {"zxjobconfig maya maya_menu", true, "zx_menu.mel"},
-      {"zxjobconfig maya nokey 1", true, kShippedTypes + "/maya/"},
+      {"zxjobconfig maya nokey 1", true, kShippedTypes + sep + "maya" + sep},
       {"zxjobconfig houdini maya_menu", true, ""},
-      {"zxjobconfig houdini maya_menu 1", true, "/"},
+      {"zxjobconfig houdini maya_menu 1", true, sep},
       {"zxjobconfig maya", false, nullptr},
       {"zxjobtypeavailable", true, nlohmann::json::array({"maya"})},
       {"zxjobflagint \"12\"", true, 12},

@@ -47,23 +47,25 @@ class JobTypeCommands : public JobTypeFolders {};
 
 TEST_F(JobTypeCommands, JobConfigAnswersKeysWithAndWithoutResolution) {
   std::string maya = addType("maya", "maya_menu = menu/farm.mel\nabs = /opt/farm.mel\ndetail = \"a b\"\n");
+  // The library joins the folder and a relative value with its separator.
+  const std::string sep(1, zxtest::kSeparator);
   struct Case {
     std::vector<std::string> args;
     std::string expected;
   };
   const Case cases[] = {
-      {{"maya", "maya_menu", "1"}, maya + "/menu/farm.mel"},
+      {{"maya", "maya_menu", "1"}, maya + sep + "menu/farm.mel"},
       {{"maya", "maya_menu", "0"}, "menu/farm.mel"},
       {{"maya", "maya_menu"}, "menu/farm.mel"},
       {{"maya", "maya_menu", "256"}, "menu/farm.mel"},  // only the low byte counts
-      {{"maya", "maya_menu", "257"}, maya + "/menu/farm.mel"},
+      {{"maya", "maya_menu", "257"}, maya + sep + "menu/farm.mel"},
       {{"maya", "maya_menu", "yes"}, "menu/farm.mel"},  // not a number: off
       {{"maya", "abs", "1"}, "/opt/farm.mel"},
       {{"maya", "detail", "0"}, "a b"},
       {{"maya", "missing", "0"}, ""},
-      {{"maya", "missing", "1"}, maya + "/"},
+      {{"maya", "missing", "1"}, maya + sep},
       {{"houdini", "maya_menu", "0"}, ""},
-      {{"houdini", "maya_menu", "1"}, "/"},
+      {{"houdini", "maya_menu", "1"}, sep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&c - &cases[0]));
@@ -76,7 +78,7 @@ TEST_F(JobTypeCommands, JobConfigAnswersKeysWithAndWithoutResolution) {
   // A numeric third argument counts like its text.
   MArgList withInt = strings({"maya", "maya_menu"});
   mayahost::addInt(withInt, 1);
-  EXPECT_EQ(run(zxJobconfig::creator, withInt).result.text, maya + "/menu/farm.mel");
+  EXPECT_EQ(run(zxJobconfig::creator, withInt).result.text, maya + sep + "menu/farm.mel");
 }
 
 TEST_F(JobTypeCommands, JobConfigFailsSilentlyWithoutTypeAndKey) {

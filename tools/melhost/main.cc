@@ -24,6 +24,7 @@
 #include "zx_mel_interpreter.h"
 #include "zx_mel_modules.h"
 #include "zx_mel_plugins.h"
+#include "zx_mel_system.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ bool readAll(FILE* f, std::string& out) {
 }
 
 std::string dirOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = mel::lastSeparator(path);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 struct Job {

@@ -13,6 +13,7 @@
 #include "zx_mel_builtins.h"
 #include "zx_mel_files.h"
 #include "zx_mel_parser.h"
+#include "zx_mel_system.h"
 
 namespace mel {
 namespace {
@@ -41,9 +42,9 @@ struct NestGuard {
 };
 
 std::string dirOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = mel::lastSeparator(path);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 std::string resultText(const Value& v) {
@@ -200,7 +201,7 @@ bool Interpreter::sourceScript(const std::string& path) {
   // Relative paths: the current directory first, then the directory of the
   // script being run; a missing ".mel" is added as a last resort.
   std::vector<std::string> candidates;
-  if (!path.empty() && path[0] == '/') {
+  if (isAbsolutePath(path)) {
     candidates.push_back(path);
   } else {
     candidates.push_back(path);

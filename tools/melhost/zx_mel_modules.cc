@@ -12,16 +12,10 @@
 
 #include "os/zx_os_files.h"
 #include "zx_mel_files.h"
+#include "zx_mel_system.h"
 
 namespace mel {
 namespace {
-
-constexpr char kPathSeparator = ':';
-#if defined(__APPLE__)
-constexpr char kPluginExtension[] = ".bundle";
-#else
-constexpr char kPluginExtension[] = ".so";
-#endif
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -31,15 +25,15 @@ std::string env(const char* name) {
 // Sets `name`, or appends to it with the path separator.
 void setEnv(const std::string& name, const std::string& value, bool append) {
   std::string old = env(name.c_str());
-  std::string now = append && !old.empty() ? old + kPathSeparator + value : value;
-  ::setenv(name.c_str(), now.c_str(), 1);
+  std::string now = append && !old.empty() ? old + kListSeparator + value : value;
+  setEnvironment(name, now);
 }
 
 std::vector<std::string> splitPath(const std::string& list) {
   std::vector<std::string> parts;
   std::stringstream in(list);
   std::string part;
-  while (std::getline(in, part, kPathSeparator))
+  while (std::getline(in, part, kListSeparator))
     if (!part.empty()) parts.push_back(part);
   return parts;
 }
@@ -52,7 +46,7 @@ std::string trim(const std::string& s) {
 
 std::string under(const std::string& root, const std::string& path) {
   if (path.empty()) return root;
-  if (path[0] == '/') return path;
+  if (isAbsolutePath(path)) return path;
   return root + "/" + (path.compare(0, 2, "./") == 0 ? path.substr(2) : path);
 }
 
@@ -167,7 +161,9 @@ void readModuleFile(const std::string& file, const std::string& dir, std::set<st
 }  // namespace
 
 const char* modulePlatform() {
-#if defined(__APPLE__)
+#if defined(_WIN32)
+  return "win64";
+#elif defined(__APPLE__)
   return "mac";
 #else
   return "linux";
@@ -195,7 +191,7 @@ void applyModules() {
 }
 
 std::string findPlugin(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return name;
+  if (name.empty() || lastSeparator(name) != std::string::npos) return name;
   bool hasExtension = name.find('.') != std::string::npos;
   for (const std::string& dir : splitPath(env("MAYA_PLUG_IN_PATH"))) {
     for (const std::string& file : {name, name + kPluginExtension}) {

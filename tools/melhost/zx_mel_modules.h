@@ -27,7 +27,7 @@
 
 namespace mel {
 
-// The host's platform name in module files ("linux", "mac") and the Maya
+// The host's platform name in module files ("linux", "win64", "mac") and the Maya
 // version it stands for (from the API version: 200800 is 2008, 20200000 2020).
 const char* modulePlatform();
 std::string mayaVersionOf(long apiVersion);

@@ -1,19 +1,19 @@
-// Plug-in loading with dlopen and the plug-in command registry.
+// Plug-in loading (dlopen, LoadLibrary on Windows) and the plug-in command
+// registry.
 #include "zx_mel_plugins.h"
 
-#include <dlfcn.h>
 #include <maya/MArgList.h>
 #include <maya/MObject.h>
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 #include <mayahost/host.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "os/zx_os_files.h"
 #include "zx_mel_modules.h"
+#include "zx_mel_system.h"
 
 namespace mel {
 namespace {
@@ -25,27 +25,16 @@ using EntryPoint = MStatus (*)(MObject);
 constexpr size_t kMaxApiVersionLength = 64;
 
 std::string pluginName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = lastSeparator(path);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = base.find('.');
   return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-std::string realPathOf(const std::string& path) {
-  char buf[PATH_MAX];
-  if (::realpath(path.c_str(), buf)) return buf;
-  return path;
-}
-
-std::string lastDlError() {
-  const char* e = ::dlerror();
-  return e ? e : "unknown error";
-}
-
 // Checks the module's MApiVersion text: a number no newer than the host's
 // own API version. Empty `error` when it may be loaded.
 std::string apiVersionError(void* handle) {
-  const char* api = static_cast<const char*>(::dlsym(handle, "MApiVersion"));
+  const char* api = static_cast<const char*>(moduleSymbol(handle, "MApiVersion"));
   if (!api) return "no MApiVersion: not a Maya plug-in";
   size_t n = ::strnlen(api, kMaxApiVersionLength);
   std::string text(api, n);
@@ -62,11 +51,12 @@ std::string apiVersionError(void* handle) {
 // The entry point `name` looked up by its exported (C++) name; null, with
 // `error` saying what is missing, when the module lacks it.
 EntryPoint entryPoint(void* handle, const char* symbol, const char* name, std::string& error) {
-  auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, symbol));
+  auto entry = reinterpret_cast<EntryPoint>(moduleSymbol(handle, symbol));
   if (entry) return entry;
   error = std::string("no entry point ") + name + "(MObject) (exported as " + symbol + ")";
   // The usual mistake: a plain C name, which Maya does not look up.
-  if (::dlsym(handle, name)) error += std::string("; the module exports a C function ") + name + " instead";
+  if (moduleSymbol(handle, name))
+    error += std::string("; the module exports a C function ") + name + " instead";
   return nullptr;
 }
 
@@ -86,31 +76,27 @@ bool PluginSet::load(const std::string& nameOrPath, std::string& name, std::stri
     error = "not found in MAYA_PLUG_IN_PATH or the modules of MAYA_MODULE_PATH";
     return false;
   }
-  std::string real = realPathOf(path);
+  std::string real = absolutePath(path);
   for (const Plugin& p : plugins_) {
     if (p.loaded && p.realPath == real) {
       name = p.name;
       return true;
     }
   }
-  // dlopen would wait for ever on a named pipe: only regular files are opened.
+  // Loading would wait for ever on a named pipe: only regular files are opened.
   if (!zxos::isRegularFile(ZxString(path.data(), static_cast<int>(path.size())))) {
     error = "not a regular file";
     return false;
   }
-  ::dlerror();
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    error = lastDlError();
-    return false;
-  }
+  void* handle = openModule(path, error);
+  if (!handle) return false;
   error = apiVersionError(handle);
   EntryPoint init = nullptr;
   if (error.empty() &&
       (init = entryPoint(handle, mayahost::initializePluginSymbol(), "initializePlugin", error)))
     entryPoint(handle, mayahost::uninitializePluginSymbol(), "uninitializePlugin", error);
   if (!error.empty()) {
-    ::dlclose(handle);
+    closeModule(handle);
     return false;
   }
   Plugin p;
@@ -128,7 +114,7 @@ bool PluginSet::load(const std::string& nameOrPath, std::string& name, std::stri
   owner_ = savedOwner;
   if (st != MStatus::kSuccess) {
     dropCommandsOf(index);
-    ::dlclose(handle);
+    closeModule(handle);
     plugins_[index].handle = nullptr;
     error = "initializePlugin failed";
     return false;
@@ -139,7 +125,7 @@ bool PluginSet::load(const std::string& nameOrPath, std::string& name, std::stri
 }
 
 bool PluginSet::unload(const std::string& nameOrPath, std::string& error) {
-  std::string real = realPathOf(nameOrPath);
+  std::string real = absolutePath(nameOrPath);
   for (int i = static_cast<int>(plugins_.size()) - 1; i >= 0; --i) {
     const Plugin& p = plugins_[i];
     if (p.loaded && (p.name == nameOrPath || p.path == nameOrPath || p.realPath == real))
@@ -158,7 +144,7 @@ bool PluginSet::unloadAt(int index, std::string& error) {
   // unload it a second time.
   plugins_[index].loaded = false;
   void* handle = plugins_[index].handle;
-  auto fini = reinterpret_cast<EntryPoint>(::dlsym(handle, mayahost::uninitializePluginSymbol()));
+  auto fini = reinterpret_cast<EntryPoint>(moduleSymbol(handle, mayahost::uninitializePluginSymbol()));
   if (fini) {
     int savedOwner = owner_;
     owner_ = index;
@@ -168,7 +154,7 @@ bool PluginSet::unloadAt(int index, std::string& error) {
     owner_ = savedOwner;
   }
   dropCommandsOf(index);
-  ::dlclose(handle);
+  closeModule(handle);
   plugins_[index].handle = nullptr;
   return true;
 }

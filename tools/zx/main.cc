@@ -538,6 +538,9 @@ std::string bashCompletion(const CLI::App& app) {
 
 int run(int argc, char** argv) {
   CLI::App app{"zx: submit, list and steer the render farm's jobs"};
+  // Options are "--name" on every platform: a word such as "/tmp/jobs.json"
+  // is an operand, never a Windows-style "/option".
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.fallthrough();  // --supervisor and --timeout after the subcommand too
   Globals globals;
