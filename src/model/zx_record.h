@@ -23,8 +23,8 @@
 //
 // A record that extends another table-driven record names it as the second
 // argument, ZxRecord<D, Base>, and its table starts with the base's rows
-// (std::tuple_cat(Base::fieldTable(), std::make_tuple(...))): the derived table
-// alone then drives every form, the base's fields first.
+// (std::tuple_cat(Base::fieldTable(), std::make_tuple(...))): the derived
+// table alone then drives every form, the base's fields first.
 #pragma once
 
 #include <cstddef>
