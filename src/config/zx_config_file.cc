@@ -76,7 +76,7 @@ const char kMarkerLine[] = "# these are not included in the template";
 ZxConfigFile::ZxConfigFile(const ZxString& path) { load(path); }
 
 ZxConfigFile::ZxConfigFile(const ZxConfigFile& other)
-    : ZxPack(other), values_(other.values_), name_(other.name_), loaded_(other.loaded_) {}
+    : ZxRecord(other), values_(other.values_), name_(other.name_), loaded_(other.loaded_) {}
 
 ZxConfigFile& ZxConfigFile::operator=(const ZxConfigFile& other) {
   if (this != &other) {
@@ -144,26 +144,6 @@ void ZxConfigFile::set(const ZxString& key, const ZxString& value) { values_.ins
 void ZxConfigFile::keys(ZxStringList& out) const {
   out.clear();
   values_.copyKeys(out);
-}
-
-void ZxConfigFile::encodeFields(ZxWriter& out) const {
-  out.putString(1, name_);
-  out.putObject(2, values_);
-}
-
-void ZxConfigFile::decodeField(ZxReader& in) {
-  in.getString(1, name_);
-  in.getObject(2, values_);
-}
-
-void ZxConfigFile::encodeTextFields(ZxWriter& out) const {
-  out.putTextString("name", name_);
-  out.putTextObject("values", values_);
-}
-
-void ZxConfigFile::decodeTextFields(ZxTextReader& in) {
-  in.getTextString("name", name_);
-  in.getTextObject("values", values_);
 }
 
 void ZxConfigFile::appendPair(ZxString& out, const ZxString& key, const ZxString& value) {

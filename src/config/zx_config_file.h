@@ -23,16 +23,15 @@
 // valid until the pair is replaced or the object destroyed.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_hash.h"
+#include "model/zx_record.h"
 #include "model/zx_string_hash.h"
 #include "model/zx_string_list.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
-class ZxConfigFile : public ZxPack {
+class ZxConfigFile : public ZxRecord<ZxConfigFile> {
  public:
   ZxConfigFile() = default;
   // Constructs and loads `path`; loaded() tells whether it could be read.
@@ -45,10 +44,6 @@ class ZxConfigFile : public ZxPack {
 
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "config"; }
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
 
   // Reads the file at `path` and adds its pairs (later pairs replace earlier
   // ones). True when the file was read; a missing, unreadable or non-regular
@@ -104,6 +99,12 @@ class ZxConfigFile : public ZxPack {
   bool writeRewritten(const ZxString& templatePath, const ZxString& targetPath) const;
 
  private:
+  friend class ZxRecord<ZxConfigFile>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "name", &ZxConfigFile::name_),
+                           zxField(2, "values", &ZxConfigFile::values_));
+  }
+
   ZxStringHash values_;
   ZxString name_;
   bool loaded_ = false;

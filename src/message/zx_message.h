@@ -46,6 +46,8 @@ class ZxMessage : public ZxPack {
   ZxMessage& operator=(const ZxMessage& other);
   ~ZxMessage() override;
 
+  // Written by hand rather than from a field table: the content's class is
+  // known only from the bytes, and the registry recreates it.
   int typeId() const override { return kClassNumber; }
   void encodeFields(ZxWriter& out) const override;
   void decodeField(ZxReader& in) override;

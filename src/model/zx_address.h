@@ -5,14 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxAddress : public ZxPack {
+class ZxAddress : public ZxRecord<ZxAddress> {
  public:
   ZxAddress() = default;
   explicit ZxAddress(uint32_t number) { setNumber(number); }
@@ -36,13 +34,18 @@ class ZxAddress : public ZxPack {
 
   static constexpr int kClassNumber = 13;
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override { out.putInt(1, value_); }
-  void decodeField(ZxReader& in) override { in.getInt(1, value_); }
   const char* typeName() const override { return "address"; }
-  void encodeTextFields(ZxWriter& out) const override { out.putTextInt("value", value_); }
-  void decodeTextFields(ZxTextReader& in) override { in.getTextInt("value", value_); }
 
  private:
+  friend class ZxRecord<ZxAddress>;
+  static constexpr auto fieldTable() { return std::make_tuple(zxField(1, "value", &ZxAddress::value_)); }
+
   int32_t value_ = 0;
   bool notSet_ = true;
+};
+
+template <>
+struct ZxValueCodec<ZxAddress> {
+  static void in(ZxAddress& r, const int& v) { r.setNumber(static_cast<uint32_t>(v)); }
+  static void out(const ZxAddress& r, int& v) { v = static_cast<int>(r.number()); }
 };

@@ -4,15 +4,18 @@
 // Owns what its ZxCommand part owns.
 #pragma once
 
-#include "model/zx_command.h"
+#include <tuple>
 
-class ZxBumpCommand : public ZxCommand {
+#include "model/zx_command.h"
+#include "model/zx_record.h"
+
+class ZxBumpCommand : public ZxRecord<ZxBumpCommand, ZxCommand> {
  public:
   // Command defaults; diff and direction start at 0 (the bump operations
   // set the direction).
   ZxBumpCommand() = default;
   // The command fields of `command`; diff and direction 0.
-  explicit ZxBumpCommand(const ZxCommand& command) : ZxCommand(command) {}
+  explicit ZxBumpCommand(const ZxCommand& command) : ZxRecord(command) {}
   ZxBumpCommand(const ZxBumpCommand&) = default;
   ZxBumpCommand& operator=(const ZxBumpCommand&) = default;
   ~ZxBumpCommand() override = default;
@@ -27,28 +30,14 @@ class ZxBumpCommand : public ZxCommand {
   int direction() const { return direction_; }
   void setDirection(int v) { direction_ = v; }
 
-  void encodeFields(ZxWriter& out) const override {
-    ZxCommand::encodeFields(out);
-    out.putInt(10, diff_);
-    out.putInt(11, direction_);
-  }
-  void decodeField(ZxReader& in) override {
-    ZxCommand::decodeField(in);
-    in.getInt(10, diff_);
-    in.getInt(11, direction_);
-  }
-  void encodeTextFields(ZxWriter& out) const override {
-    ZxCommand::encodeTextFields(out);
-    out.putTextInt("diff", diff_);
-    out.putTextInt("direction", direction_);
-  }
-  void decodeTextFields(ZxTextReader& in) override {
-    ZxCommand::decodeTextFields(in);
-    in.getTextInt("diff", diff_);
-    in.getTextInt("direction", direction_);
+ private:
+  friend class ZxRecord<ZxBumpCommand, ZxCommand>;
+  static constexpr auto fieldTable() {
+    return std::tuple_cat(ZxCommand::fieldTable(),
+                          std::make_tuple(zxField(10, "diff", &ZxBumpCommand::diff_),
+                                          zxField(11, "direction", &ZxBumpCommand::direction_)));
   }
 
- private:
   int diff_ = 0;
   int direction_ = 0;
 };

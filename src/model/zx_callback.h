@@ -8,8 +8,8 @@
 #pragma once
 
 #include "model/zx_event.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
+#include "model/zx_record.h"
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
@@ -63,7 +63,7 @@ class ZxCallback : public ZxRecord<ZxCallback> {
 
  private:
   friend class ZxRecord<ZxCallback>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxCallback;
     return std::make_tuple(zxField(1, "id", &T::id_), zxField(10, "pid", &T::pid_),
                            zxField(3, "code", &T::code_), zxField(6, "triggers", &T::triggers_),

@@ -5,13 +5,12 @@
 // Plain values; the list owns its callback ids.
 #pragma once
 
-#include "model/zx_list.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include <tuple>
 
-class ZxCallbackId : public ZxPack {
+#include "model/zx_list.h"
+#include "model/zx_record.h"
+
+class ZxCallbackId : public ZxRecord<ZxCallbackId> {
  public:
   ZxCallbackId() = default;
   explicit ZxCallbackId(int id) : id_(id) {}
@@ -30,24 +29,13 @@ class ZxCallbackId : public ZxPack {
   int callId() const { return callId_; }
   void setCallId(int v) { callId_ = v; }
 
-  void encodeFields(ZxWriter& out) const override {
-    out.putInt(1, id_);
-    out.putInt(2, callId_);
-  }
-  void decodeField(ZxReader& in) override {
-    in.getInt(1, id_);
-    in.getInt(2, callId_);
-  }
-  void encodeTextFields(ZxWriter& out) const override {
-    out.putTextInt("id", id_);
-    out.putTextInt("callid", callId_);
-  }
-  void decodeTextFields(ZxTextReader& in) override {
-    in.getTextInt("id", id_);
-    in.getTextInt("callid", callId_);
+ private:
+  friend class ZxRecord<ZxCallbackId>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "id", &ZxCallbackId::id_),
+                           zxField(2, "callid", &ZxCallbackId::callId_));
   }
 
- private:
   int id_ = -1;
   int callId_ = -1;
 };

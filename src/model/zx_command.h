@@ -5,17 +5,16 @@
 // The command owns its lists and their items.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_callback_id.h"
 #include "model/zx_filter.h"
 #include "model/zx_job_id_list.h"
+#include "model/zx_record.h"
 #include "model/zx_string_list.h"
 #include "model/zx_work_id.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 
-class ZxCommand : public ZxPack {
+class ZxCommand : public ZxRecord<ZxCommand> {
  public:
   // Restrictions and background on, limit 0, action 0, every list empty.
   ZxCommand() = default;
@@ -49,11 +48,17 @@ class ZxCommand : public ZxPack {
   int action() const { return action_; }
   void setAction(int v) { action_ = v; }
 
-  // The nine command fields; derived commands write theirs after these.
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
+ protected:
+  friend class ZxRecord<ZxCommand>;
+  // The nine command fields; derived commands list theirs after these.
+  static constexpr auto fieldTable() {
+    return std::make_tuple(
+        zxField(1, "filter_list", &ZxCommand::filterList_), zxField(2, "job_id_list", &ZxCommand::jobIdList_),
+        zxField(3, "work_id_list", &ZxCommand::workIdList_), zxField(4, "group_list", &ZxCommand::groupList_),
+        zxField(5, "restrictions", &ZxCommand::restrictions_), zxField(6, "limit", &ZxCommand::limit_),
+        zxField(7, "background", &ZxCommand::background_), zxField(8, "action", &ZxCommand::action_),
+        zxField(9, "callback_id_list", &ZxCommand::callbackIdList_));
+  }
 
  private:
   ZxFilterList filterList_;

@@ -5,7 +5,7 @@
 // Owns its texts by value; copies are independent.
 #pragma once
 
-#include "model/zx_job_fields.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
 class ZxDomain : public ZxRecord<ZxDomain> {
@@ -32,7 +32,7 @@ class ZxDomain : public ZxRecord<ZxDomain> {
 
  private:
   friend class ZxRecord<ZxDomain>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxDomain;
     return std::make_tuple(zxField(1, "name", &T::name_), zxField(2, "id", &T::id_),
                            zxField(3, "region", &T::region_));

@@ -9,7 +9,7 @@
 
 #include <tuple>
 
-#include "model/zx_job_fields.h"
+#include "model/zx_record.h"
 #include "model/zx_string_hash.h"
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
@@ -40,7 +40,7 @@ class ZxEnv : public ZxRecord<ZxEnv> {
 
  private:
   friend class ZxRecord<ZxEnv>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxEnv;
     return std::make_tuple(zxField(1, "keys", &T::keys_), zxField(2, "values", &T::values_),
                            zxField(3, "umask", &T::umask_), zxField(4, "cwd", &T::cwd_),

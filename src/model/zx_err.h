@@ -10,14 +10,13 @@
 // named value.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_macro.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxErr : public ZxPack {
+class ZxErr : public ZxRecord<ZxErr> {
  public:
   static constexpr int kClassNumber = 175;
 
@@ -39,23 +38,7 @@ class ZxErr : public ZxPack {
   ~ZxErr() override = default;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override {
-    out.putInt(1, code_);
-    out.putObject(2, values_);
-  }
-  void decodeField(ZxReader& in) override {
-    in.getInt(1, code_);
-    in.getObject(2, values_);
-  }
   const char* typeName() const override { return "err"; }
-  void encodeTextFields(ZxWriter& out) const override {
-    out.putTextInt("number", code_);
-    out.putTextObject("values", values_);
-  }
-  void decodeTextFields(ZxTextReader& in) override {
-    in.getTextInt("number", code_);
-    in.getTextObject("values", values_);
-  }
 
   int code() const { return code_; }
   void setCode(int code) { code_ = code; }
@@ -73,6 +56,11 @@ class ZxErr : public ZxPack {
   static const char* templateFor(int code);
 
  private:
+  friend class ZxRecord<ZxErr>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "number", &ZxErr::code_), zxField(2, "values", &ZxErr::values_));
+  }
+
   int code_ = kNone;
   ZxMacro values_;
 };

@@ -4,13 +4,12 @@
 // The record owns its text; copies are independent.
 #pragma once
 
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include <tuple>
+
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxErrorRecord : public ZxPack {
+class ZxErrorRecord : public ZxRecord<ZxErrorRecord> {
  public:
   ZxErrorRecord() = default;
   explicit ZxErrorRecord(const ZxString& text) : text_(text) {}
@@ -21,15 +20,14 @@ class ZxErrorRecord : public ZxPack {
   static constexpr int kClassNumber = 52;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override { out.putString(1, text_); }
-  void decodeField(ZxReader& in) override { in.getString(1, text_); }
   const char* typeName() const override { return "error"; }
-  void encodeTextFields(ZxWriter& out) const override { out.putTextString("value", text_); }
-  void decodeTextFields(ZxTextReader& in) override { in.getTextString("value", text_); }
 
   const ZxString& text() const { return text_; }
   void setText(const ZxString& text) { text_ = text; }
 
  private:
+  friend class ZxRecord<ZxErrorRecord>;
+  static constexpr auto fieldTable() { return std::make_tuple(zxField(1, "value", &ZxErrorRecord::text_)); }
+
   ZxString text_;
 };

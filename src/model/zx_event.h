@@ -6,8 +6,8 @@
 // events.
 #pragma once
 
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
+#include "model/zx_record.h"
 #include "model/zx_trigger.h"
 #include "util/zx_string.h"
 
@@ -79,7 +79,7 @@ class ZxEvent : public ZxRecord<ZxEvent> {
 
  private:
   friend class ZxRecord<ZxEvent>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxEvent;
     return std::make_tuple(
         zxField(1, "category", &T::category_), zxField(11, "label", &T::label_),

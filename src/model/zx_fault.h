@@ -38,8 +38,9 @@ class ZxFault : public ZxPack {
   ZxHostNameList& hostNameList() { return hostNameList_; }
   const ZxHostNameList& hostNameList() const { return hostNameList_; }
 
-  // The work id list and the host name list share field id 3 in the binary
-  // form; the reader tells them apart by the nested class number (60 or 64).
+  // Written by hand rather than from a field table: the work id list and
+  // the host name list share field id 3 in the binary form, and the reader
+  // tells them apart by the nested class number (60 or 64).
   void encodeFields(ZxWriter& out) const override;
   void decodeField(ZxReader& in) override;
   void encodeTextFields(ZxWriter& out) const override;

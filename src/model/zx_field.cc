@@ -1,4 +1,4 @@
-// ZxField: operator texts and encoded forms.
+// ZxField: operator texts.
 #include "model/zx_field.h"
 
 bool ZxField::isOperator(char c) {
@@ -13,24 +13,4 @@ void ZxField::fromOperatorText(const ZxString& text) {
     sign_ = 0;
     name_ = text;
   }
-}
-
-void ZxField::encodeFields(ZxWriter& out) const {
-  out.putString(1, name_);
-  out.putChar(2, sign_);
-}
-
-void ZxField::decodeField(ZxReader& in) {
-  in.getString(1, name_);
-  in.getChar(2, sign_);
-}
-
-void ZxField::encodeTextFields(ZxWriter& out) const {
-  out.putTextString("name", name_);
-  out.putTextChar("sign", sign_);
-}
-
-void ZxField::decodeTextFields(ZxTextReader& in) {
-  in.getTextString("name", name_);
-  in.getTextChar("sign", sign_);
 }

@@ -5,14 +5,13 @@
 // A field owns its name by value. The list owns its fields.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_list.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxField : public ZxPack {
+class ZxField : public ZxRecord<ZxField> {
  public:
   // The operator characters a text may start with: "~", "=", ">", "<",
   // "%" and "*".
@@ -41,12 +40,12 @@ class ZxField : public ZxPack {
   char sign() const { return sign_; }
   void setSign(char v) { sign_ = v; }
 
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxField>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "name", &ZxField::name_), zxField(2, "sign", &ZxField::sign_));
+  }
+
   ZxString name_;
   char sign_ = 0;
 };

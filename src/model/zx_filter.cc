@@ -1,4 +1,4 @@
-// ZxFilter: construction from value texts, makeFilter, encoded forms.
+// ZxFilter: construction from value texts, and makeFilter.
 #include "model/zx_filter.h"
 #include "util/zx_out_of_memory.h"
 
@@ -28,32 +28,4 @@ ZxFilter* makeFilter(const ZxString& name, const ZxString& text) {
     start = i + 1;
   }
   return filter;
-}
-
-void ZxFilter::encodeFields(ZxWriter& out) const {
-  out.putString(1, name_);
-  out.putBool(3, neg_);
-  out.putObject(4, fields_);
-  out.putChar(5, sign_);
-}
-
-void ZxFilter::decodeField(ZxReader& in) {
-  in.getString(1, name_);
-  in.getBool(3, neg_);
-  in.getObject(4, fields_);
-  in.getChar(5, sign_);
-}
-
-void ZxFilter::encodeTextFields(ZxWriter& out) const {
-  out.putTextString("name", name_);
-  out.putTextBool("neg", neg_);
-  out.putTextObject("fields", fields_);
-  out.putTextChar("sign", sign_);
-}
-
-void ZxFilter::decodeTextFields(ZxTextReader& in) {
-  in.getTextString("name", name_);
-  in.getTextBool("neg", neg_);
-  in.getTextObject("fields", fields_);
-  in.getTextChar("sign", sign_);
 }

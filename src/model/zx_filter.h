@@ -7,15 +7,14 @@
 // list owns its filters.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_field.h"
 #include "model/zx_list.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxFilter : public ZxPack {
+class ZxFilter : public ZxRecord<ZxFilter> {
  public:
   // Name "", not negated, sign "=", no values.
   ZxFilter() = default;
@@ -43,12 +42,13 @@ class ZxFilter : public ZxPack {
   ZxFieldList& fields() { return fields_; }
   const ZxFieldList& fields() const { return fields_; }
 
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxFilter>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "name", &ZxFilter::name_), zxField(3, "neg", &ZxFilter::neg_),
+                           zxField(4, "fields", &ZxFilter::fields_), zxField(5, "sign", &ZxFilter::sign_));
+  }
+
   ZxString name_;
   bool neg_ = false;
   ZxFieldList fields_;

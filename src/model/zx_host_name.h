@@ -4,8 +4,8 @@
 // A host name owns its text by value; the list owns its items.
 #pragma once
 
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
 class ZxHostName : public ZxRecord<ZxHostName> {
@@ -31,7 +31,7 @@ class ZxHostName : public ZxRecord<ZxHostName> {
 
  private:
   friend class ZxRecord<ZxHostName>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxHostName;
     return std::make_tuple(zxField(1, "host", &T::host_), zxField(2, "port", &T::port_),
                            zxField(3, "id", &T::id_));

@@ -19,9 +19,9 @@
 #include "model/zx_address.h"
 #include "model/zx_callback.h"
 #include "model/zx_env.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
 #include "model/zx_path_map.h"
+#include "model/zx_record.h"
 #include "model/zx_status.h"
 #include "model/zx_status_tally.h"
 #include "model/zx_subjob.h"
@@ -240,7 +240,7 @@ class ZxJob : public ZxRecord<ZxJob> {
 
  private:
   friend class ZxRecord<ZxJob>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxJob;
     return std::make_tuple(
         zxField(1, "id", &T::id_), zxField(2, "pid", &T::pid_), zxField(4, "priority", &T::priority_),

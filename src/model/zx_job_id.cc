@@ -1,4 +1,4 @@
-// ZxJobId: text forms and encoding of job identifiers.
+// ZxJobId: the id texts of job identifiers.
 #include "model/zx_job_id.h"
 
 void ZxJobId::appendTo(ZxString& out) const {
@@ -33,26 +33,6 @@ void ZxJobId::fromIdText(const ZxString& text) {
 int ZxJobId::idModulo(int n) const {
   if (n == 0 || n == -1) return 0;
   return id_ % n;
-}
-
-void ZxJobId::encodeFields(ZxWriter& out) const {
-  out.putInt(1, id_);
-  out.putInt(2, subId_);
-}
-
-void ZxJobId::decodeField(ZxReader& in) {
-  in.getInt(1, id_);
-  in.getInt(2, subId_);
-}
-
-void ZxJobId::encodeTextFields(ZxWriter& out) const {
-  out.putTextInt("id", id_);
-  out.putTextInt("sub_id", subId_);
-}
-
-void ZxJobId::decodeTextFields(ZxTextReader& in) {
-  in.getTextInt("id", id_);
-  in.getTextInt("sub_id", subId_);
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxJobId& id) { return os << id.idText(); }

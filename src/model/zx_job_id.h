@@ -4,14 +4,12 @@
 #pragma once
 
 #include <ostream>
+#include <tuple>
 
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxJobId : public ZxPack {
+class ZxJobId : public ZxRecord<ZxJobId> {
  public:
   static constexpr int kWholeJob = -1;
   static constexpr int kAllSubjobs = -2;
@@ -40,13 +38,14 @@ class ZxJobId : public ZxPack {
   static constexpr int kClassNumber = 19;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
   const char* typeName() const override { return "job_id"; }
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
 
  private:
+  friend class ZxRecord<ZxJobId>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "id", &ZxJobId::id_), zxField(2, "sub_id", &ZxJobId::subId_));
+  }
+
   int id_ = -1;
   int subId_ = -1;
 };

@@ -39,16 +39,22 @@
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string_arena.h"
 
-template <class D>
-class ZxRecord;  // model/zx_job_fields.h
+namespace zxlist {
+// A table-driven record (model/zx_record.h) answers sharesStrings().
+template <class T, class = void>
+struct RecordSharesStrings : std::false_type {};
+template <class T>
+struct RecordSharesStrings<T, std::void_t<decltype(T::sharesStrings())>>
+    : std::integral_constant<bool, T::sharesStrings()> {};
+}  // namespace zxlist
 
 template <class T>
 class ZxList : public ZxBaseList<T>, public ZxPack {
   // Items whose decoded strings may live in the list's arena: strings
-  // themselves and the table-driven records (which copy their strings out
-  // of it whenever they are copied or moved).
+  // themselves and the table-driven records with text (which copy their
+  // strings out of it whenever they are copied or moved).
   static constexpr bool kSharesStrings =
-      std::is_same<T, ZxString>::value || std::is_base_of<ZxRecord<T>, T>::value;
+      std::is_same<T, ZxString>::value || zxlist::RecordSharesStrings<T>::value;
 
  public:
   ZxList() = default;

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <utility>
 
-#include "model/zx_job_fields.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
 class ZxMacAddress : public ZxRecord<ZxMacAddress> {
@@ -49,7 +49,7 @@ class ZxMacAddress : public ZxRecord<ZxMacAddress> {
 
  private:
   friend class ZxRecord<ZxMacAddress>;
-  static constexpr auto fields() { return std::make_tuple(zxField(1, "value", &ZxMacAddress::value_)); }
+  static constexpr auto fieldTable() { return std::make_tuple(zxField(1, "value", &ZxMacAddress::value_)); }
   ZxString value_;
 };
 

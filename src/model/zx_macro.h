@@ -9,14 +9,13 @@
 // value. The resolver is a plain function pointer, copied with the macro.
 #pragma once
 
+#include <tuple>
+
+#include "model/zx_record.h"
 #include "model/zx_string_hash.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
-class ZxMacro : public ZxPack {
+class ZxMacro : public ZxRecord<ZxMacro> {
  public:
   // Asked for names that the hash does not hold; writes the value to `out`
   // and answers true when it has one.
@@ -30,11 +29,7 @@ class ZxMacro : public ZxPack {
   static constexpr int kClassNumber = 98;
 
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override { out.putObject(1, values_); }
-  void decodeField(ZxReader& in) override { in.getObject(1, values_); }
   const char* typeName() const override { return "macro"; }
-  void encodeTextFields(ZxWriter& out) const override { out.putTextObject("value", values_); }
-  void decodeTextFields(ZxTextReader& in) override { in.getTextObject("value", values_); }
 
   // Adds or replaces one named value (names are case-sensitive).
   void setValue(const ZxString& name, const ZxString& value) { values_.insert(name, value); }
@@ -57,6 +52,9 @@ class ZxMacro : public ZxPack {
   ZxString expand(const ZxString& templ) const;
 
  private:
+  friend class ZxRecord<ZxMacro>;
+  static constexpr auto fieldTable() { return std::make_tuple(zxField(1, "value", &ZxMacro::values_)); }
+
   ZxStringHash values_;
   Resolver resolver_ = nullptr;
 };

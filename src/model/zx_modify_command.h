@@ -5,11 +5,14 @@
 // Owns its job record and field list, and what its ZxCommand part owns.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_command.h"
 #include "model/zx_field.h"
 #include "model/zx_job.h"
+#include "model/zx_record.h"
 
-class ZxModifyCommand : public ZxCommand {
+class ZxModifyCommand : public ZxRecord<ZxModifyCommand, ZxCommand> {
  public:
   // Command defaults, a default job, no fields.
   ZxModifyCommand() = default;
@@ -28,12 +31,14 @@ class ZxModifyCommand : public ZxCommand {
   ZxFieldList& fields() { return fields_; }
   const ZxFieldList& fields() const { return fields_; }
 
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxModifyCommand, ZxCommand>;
+  static constexpr auto fieldTable() {
+    return std::tuple_cat(ZxCommand::fieldTable(),
+                          std::make_tuple(zxField(10, "job", &ZxModifyCommand::job_),
+                                          zxField(11, "fields", &ZxModifyCommand::fields_)));
+  }
+
   ZxJob job_;
   ZxFieldList fields_;
 };

@@ -7,7 +7,7 @@
 
 #include <tuple>
 
-#include "model/zx_job_fields.h"
+#include "model/zx_record.h"
 #include "model/zx_string_hash.h"
 
 class ZxPathMap : public ZxRecord<ZxPathMap> {
@@ -29,7 +29,7 @@ class ZxPathMap : public ZxRecord<ZxPathMap> {
 
  private:
   friend class ZxRecord<ZxPathMap>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     return std::make_tuple(zxField(1, "logical_map", &ZxPathMap::logicalMap_),
                            zxField(2, "direct_map", &ZxPathMap::directMap_));
   }

@@ -5,14 +5,13 @@
 // The query owns both lists and their items.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 
-class ZxQuery : public ZxPack {
+class ZxQuery : public ZxRecord<ZxQuery> {
  public:
   ZxQuery() = default;
   ZxQuery(const ZxQuery&) = default;
@@ -29,25 +28,14 @@ class ZxQuery : public ZxPack {
   ZxFilterList& filterList() { return filterList_; }
   const ZxFilterList& filterList() const { return filterList_; }
 
+ private:
+  friend class ZxRecord<ZxQuery>;
   // Both forms write the field list first.
-  void encodeFields(ZxWriter& out) const override {
-    out.putObject(2, fieldList_);
-    out.putObject(1, filterList_);
-  }
-  void decodeField(ZxReader& in) override {
-    in.getObject(2, fieldList_);
-    in.getObject(1, filterList_);
-  }
-  void encodeTextFields(ZxWriter& out) const override {
-    out.putTextObject("field_list", fieldList_);
-    out.putTextObject("filter_list", filterList_);
-  }
-  void decodeTextFields(ZxTextReader& in) override {
-    in.getTextObject("field_list", fieldList_);
-    in.getTextObject("filter_list", filterList_);
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(2, "field_list", &ZxQuery::fieldList_),
+                           zxField(1, "filter_list", &ZxQuery::filterList_));
   }
 
- private:
   ZxFieldList fieldList_;
   ZxFilterList filterList_;
 };

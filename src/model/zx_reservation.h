@@ -13,8 +13,8 @@
 
 #include "model/zx_flags.h"
 #include "model/zx_hash.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
+#include "model/zx_record.h"
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
@@ -76,7 +76,7 @@ class ZxReservation : public ZxRecord<ZxReservation> {
 
  private:
   friend class ZxRecord<ZxReservation>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxReservation;
     return std::make_tuple(zxField(1, "name", &T::name_), zxField(2, "count", &T::count_),
                            zxField(3, "cls", &T::cls_), zxField(4, "maximum", &T::maximum_));

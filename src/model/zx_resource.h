@@ -8,8 +8,8 @@
 
 #include "model/zx_flags.h"
 #include "model/zx_hash.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
 class ZxResource : public ZxRecord<ZxResource> {
@@ -39,7 +39,7 @@ class ZxResource : public ZxRecord<ZxResource> {
 
  private:
   friend class ZxRecord<ZxResource>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxResource;
     return std::make_tuple(zxField(1, "name", &T::name_), zxField(2, "total", &T::total_),
                            zxField(3, "used", &T::used_), zxField(4, "cls", &T::cls_));

@@ -9,8 +9,8 @@
 #include "model/zx_err.h"
 #include "model/zx_fault.h"
 #include "model/zx_host_name.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_job_id_list.h"
+#include "model/zx_record.h"
 #include "model/zx_work_id.h"
 
 class ZxResult : public ZxRecord<ZxResult> {
@@ -42,7 +42,7 @@ class ZxResult : public ZxRecord<ZxResult> {
  private:
   friend class ZxRecord<ZxResult>;
   // Both forms write the fault list first.
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxResult;
     return std::make_tuple(
         zxField(3, "fault_list", &T::faultList_), zxField(1, "job_id_list", &T::jobIdList_),

@@ -47,6 +47,8 @@ class ZxServerRecord : public ZxPack {
   // The type name of a server record class; "pack" for any other number.
   static const char* nameOf(int classNumber);
 
+  // Written by hand rather than from a field table: the fields are whatever
+  // the peer sent, kept in arrival order, not a fixed list.
   int typeId() const override { return classNumber_; }
   void encodeFields(ZxWriter& out) const override;
   void decodeField(ZxReader& in) override;

@@ -8,15 +8,13 @@
 #pragma once
 
 #include <ostream>
+#include <tuple>
 
 #include "model/zx_flags.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxStatus : public ZxPack {
+class ZxStatus : public ZxRecord<ZxStatus> {
  public:
   ZxStatus() = default;
   explicit ZxStatus(int code) : code_(code) {}
@@ -29,11 +27,7 @@ class ZxStatus : public ZxPack {
 
   static constexpr int kClassNumber = 2;
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override { out.putInt(1, code_); }
-  void decodeField(ZxReader& in) override { in.getInt(1, code_); }
   const char* typeName() const override { return "status"; }
-  void encodeTextFields(ZxWriter& out) const override { out.putTextInt("value", code_); }
-  void decodeTextFields(ZxTextReader& in) override { in.getTextInt("value", code_); }
 
   int code() const { return code_; }
   void setCode(int code) { code_ = code; }
@@ -70,7 +64,16 @@ class ZxStatus : public ZxPack {
   bool operator!=(const ZxStatus& other) const { return code_ != other.code_; }
 
  private:
+  friend class ZxRecord<ZxStatus>;
+  static constexpr auto fieldTable() { return std::make_tuple(zxField(1, "value", &ZxStatus::code_)); }
+
   int code_ = StatusCode::kNone;
+};
+
+template <>
+struct ZxValueCodec<ZxStatus> {
+  static void in(ZxStatus& r, const int& v) { r.setCode(v); }
+  static void out(const ZxStatus& r, int& v) { v = r.code(); }
 };
 
 // Writes the status's name.

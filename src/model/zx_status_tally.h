@@ -7,7 +7,7 @@
 
 #include <tuple>
 
-#include "model/zx_job_fields.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
 class ZxStatusTally : public ZxRecord<ZxStatusTally> {
@@ -88,7 +88,7 @@ class ZxStatusTally : public ZxRecord<ZxStatusTally> {
 
  private:
   friend class ZxRecord<ZxStatusTally>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxStatusTally;
     return std::make_tuple(zxField(0, "running", &T::running_), zxField(1, "blocked", &T::blocked_),
                            zxField(2, "complete", &T::complete_), zxField(3, "pending", &T::pending_),

@@ -10,9 +10,9 @@
 #include <tuple>
 
 #include "model/zx_address.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
 #include "model/zx_mac_address.h"
+#include "model/zx_record.h"
 #include "model/zx_status.h"
 #include "model/zx_time.h"
 #include "util/zx_string.h"
@@ -91,7 +91,7 @@ class ZxSubjob : public ZxRecord<ZxSubjob> {
 
  private:
   friend class ZxRecord<ZxSubjob>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxSubjob;
     return std::make_tuple(
         zxField(1, "id", &T::id_), zxField(2, "pid", &T::pid_), zxField(3, "host", &T::host_),

@@ -5,14 +5,12 @@
 
 #include <cstdint>
 #include <ostream>
+#include <tuple>
 
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxTime : public ZxPack {
+class ZxTime : public ZxRecord<ZxTime> {
  public:
   static constexpr int64_t kEpoch = 946702800;
 
@@ -49,14 +47,19 @@ class ZxTime : public ZxPack {
 
   static constexpr int kClassNumber = 33;
   int typeId() const override { return kClassNumber; }
-  void encodeFields(ZxWriter& out) const override { out.putInt(1, value_); }
-  void decodeField(ZxReader& in) override { in.getInt(1, value_); }
   const char* typeName() const override { return "time"; }
-  void encodeTextFields(ZxWriter& out) const override { out.putTextInt("value", value_); }
-  void decodeTextFields(ZxTextReader& in) override { in.getTextInt("value", value_); }
 
  private:
+  friend class ZxRecord<ZxTime>;
+  static constexpr auto fieldTable() { return std::make_tuple(zxField(1, "value", &ZxTime::value_)); }
+
   int value_ = 0;
+};
+
+template <>
+struct ZxValueCodec<ZxTime> {
+  static void in(ZxTime& r, const int& v) { r.setValue(v); }
+  static void out(const ZxTime& r, int& v) { v = r.value(); }
 };
 
 std::ostream& operator<<(std::ostream& os, const ZxTime& t);

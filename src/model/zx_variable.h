@@ -10,8 +10,8 @@
 
 #include "model/zx_flags.h"
 #include "model/zx_hash.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
+#include "model/zx_record.h"
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
@@ -56,7 +56,7 @@ class ZxVariable : public ZxRecord<ZxVariable> {
 
  private:
   friend class ZxRecord<ZxVariable>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxVariable;
     return std::make_tuple(zxField(1, "pid", &T::pid_), zxField(2, "name", &T::name_),
                            zxField(3, "value", &T::value_), zxField(4, "cls", &T::cls_),

@@ -12,9 +12,9 @@
 
 #include "model/zx_address.h"
 #include "model/zx_hash.h"
-#include "model/zx_job_fields.h"
 #include "model/zx_list.h"
 #include "model/zx_mac_address.h"
+#include "model/zx_record.h"
 #include "model/zx_status.h"
 #include "model/zx_time.h"
 #include "util/zx_string.h"
@@ -108,7 +108,7 @@ class ZxWork : public ZxRecord<ZxWork> {
 
  private:
   friend class ZxRecord<ZxWork>;
-  static constexpr auto fields() {
+  static constexpr auto fieldTable() {
     using T = ZxWork;
     return std::make_tuple(
         zxField(1, "name", &T::name_), zxField(2, "sub_id", &T::subId_), zxField(3, "host", &T::host_),

@@ -1,4 +1,4 @@
-// ZxWorkId: id texts and encoded forms.
+// ZxWorkId: id texts.
 #include "model/zx_work_id.h"
 
 ZxString ZxWorkId::idText() const {
@@ -20,28 +20,4 @@ void ZxWorkId::fromIdText(const ZxString& text) {
     name_.assign(s + colon + 1, n - colon - 1);
   else
     name_.clear();
-}
-
-void ZxWorkId::encodeFields(ZxWriter& out) const {
-  out.putInt(1, id_);
-  out.putString(2, name_);
-  out.putInt(3, workId_);
-}
-
-void ZxWorkId::decodeField(ZxReader& in) {
-  in.getInt(1, id_);
-  in.getString(2, name_);
-  in.getInt(3, workId_);
-}
-
-void ZxWorkId::encodeTextFields(ZxWriter& out) const {
-  out.putTextInt("id", id_);
-  out.putTextString("name", name_);
-  out.putTextInt("work_id", workId_);
-}
-
-void ZxWorkId::decodeTextFields(ZxTextReader& in) {
-  in.getTextInt("id", id_);
-  in.getTextString("name", name_);
-  in.getTextInt("work_id", workId_);
 }

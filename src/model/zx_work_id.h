@@ -5,14 +5,13 @@
 // A work id owns its name by value. The list owns its work ids.
 #pragma once
 
+#include <tuple>
+
 #include "model/zx_list.h"
-#include "serial/zx_pack.h"
-#include "serial/zx_reader.h"
-#include "serial/zx_text_reader.h"
-#include "serial/zx_writer.h"
+#include "model/zx_record.h"
 #include "util/zx_string.h"
 
-class ZxWorkId : public ZxPack {
+class ZxWorkId : public ZxRecord<ZxWorkId> {
  public:
   ZxWorkId() = default;
   explicit ZxWorkId(int id) : id_(id) {}
@@ -42,12 +41,13 @@ class ZxWorkId : public ZxPack {
   int workId() const { return workId_; }
   void setWorkId(int v) { workId_ = v; }
 
-  void encodeFields(ZxWriter& out) const override;
-  void decodeField(ZxReader& in) override;
-  void encodeTextFields(ZxWriter& out) const override;
-  void decodeTextFields(ZxTextReader& in) override;
-
  private:
+  friend class ZxRecord<ZxWorkId>;
+  static constexpr auto fieldTable() {
+    return std::make_tuple(zxField(1, "id", &ZxWorkId::id_), zxField(2, "name", &ZxWorkId::name_),
+                           zxField(3, "work_id", &ZxWorkId::workId_));
+  }
+
   int id_ = -1;
   ZxString name_;
   int workId_ = -1;

@@ -22,7 +22,7 @@
 // the readers of nested objects that ask for it. getSharedString() puts a
 // text longer than a string's inline buffer into the arena it is given
 // instead of a heap buffer of its own; getString() never does. Only the
-// lists and the table-driven records (model/zx_job_fields.h), whose strings
+// lists and the table-driven records (model/zx_record.h), whose strings
 // copy their bytes out of an arena whenever they are copied or moved, use
 // the shared form.
 #pragma once

@@ -1,24 +1,30 @@
-// ZxRecord<D>: the shared codec of the plain records (job, subjob, work
-// item, callback, tally, reservation, resource, variable, environment, path
-// map, hardware address, domain, host name).
+// ZxRecord<D>: the shared codec of the plain records (jobs, subjobs, work
+// items, callbacks, commands, ids, filters, fields, errors and the rest of
+// src/model).
 //
 // A record lists its fields once, in encoding order, as a table of rows
-// (field id, element name, member pointer) returned by a static fields()
+// (field id, element name, member pointer) returned by a static fieldTable()
 // function. The four packable operations and field-by-field equality all
 // walk that one table, so a field cannot be written under one id and read
 // under another, or be forgotten by one form only:
 //
 //   class ZxResource : public ZxRecord<ZxResource> {
 //     friend class ZxRecord<ZxResource>;
-//     static constexpr auto fields() {
+//     static constexpr auto fieldTable() {
 //       return std::make_tuple(zxField(1, "name", &ZxResource::name_), ...);
 //     }
 //   };
 //
-// Member types: int (integer field), ZxString (string field) or any ZxPack
-// (nested object field); value fields (zxValueField) keep a plain value
-// that travels as a nested value record. The record owns its members by value; the base
-// adds no state of its own.
+// Member types: int (integer field), bool (flag field), char (character
+// field), ZxString (string field) or any ZxPack (nested object field);
+// value fields (zxValueField) keep a plain value that travels as a nested
+// value record. The record owns its members by value; the base adds no
+// state of its own.
+//
+// A record that extends another table-driven record names it as the second
+// argument, ZxRecord<D, Base>, and its table starts with the base's rows
+// (std::tuple_cat(Base::fieldTable(), std::make_tuple(...))): the derived
+// table alone then drives every form, the base's fields first.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +34,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "model/zx_address.h"
-#include "model/zx_status.h"
-#include "model/zx_time.h"
 #include "serial/zx_pack.h"
 #include "serial/zx_reader.h"
 #include "serial/zx_text_reader.h"
@@ -67,30 +70,22 @@ constexpr ZxValueField<D, R, M> zxValueField(int id, const char* name, M D::*mem
 }
 
 // How a value field's plain value goes into its record and back (for the
-// text form and for bodies other than the common one-field body). The
-// record's class number is R::kClassNumber, the one source of it.
+// text form and for bodies other than the common one-field body), declared
+// by each value record beside its class. The record's class number is
+// R::kClassNumber, the one source of it.
 template <class R>
 struct ZxValueCodec;
 
-template <>
-struct ZxValueCodec<ZxStatus> {
-  static void in(ZxStatus& r, const int& v) { r.setCode(v); }
-  static void out(const ZxStatus& r, int& v) { v = r.code(); }
-};
-
-template <>
-struct ZxValueCodec<ZxAddress> {
-  static void in(ZxAddress& r, const int& v) { r.setNumber(static_cast<uint32_t>(v)); }
-  static void out(const ZxAddress& r, int& v) { v = static_cast<int>(r.number()); }
-};
-
-template <>
-struct ZxValueCodec<ZxTime> {
-  static void in(ZxTime& r, const int& v) { r.setValue(v); }
-  static void out(const ZxTime& r, int& v) { v = r.value(); }
-};
+template <class D, class Base = ZxPack>
+class ZxRecord;
 
 namespace zxfields {
+
+// True for the table-driven records (they answer sharesStrings()).
+template <class T, class = void>
+struct IsRecord : std::false_type {};
+template <class T>
+struct IsRecord<T, std::void_t<decltype(T::sharesStrings())>> : std::true_type {};
 
 template <class T, class = void>
 struct HasEquality : std::false_type {};
@@ -152,9 +147,17 @@ bool same(const T& a, const T& b) {
 
 }  // namespace zxfields
 
-template <class D>
-class ZxRecord : public ZxPack {
+template <class D, class Base>
+class ZxRecord : public Base {
  public:
+  // True when a decoded record may keep text in the arena of the list it is
+  // decoded into: it has a string field, or a nested record that may (lists
+  // of records without text skip the arena's bookkeeping).
+  static constexpr bool sharesStrings() {
+    return std::apply([](const auto&... row) { return (rowSharesStrings(row) || ... || false); },
+                      D::fieldTable());
+  }
+
   void encodeFields(ZxWriter& out) const override {
     std::apply([&](const auto&... row) { (putRow(out, row), ...); }, rows());
   }
@@ -195,21 +198,38 @@ class ZxRecord : public ZxPack {
   ZxRecord() = default;
   ZxRecord(const ZxRecord&) = default;
   ZxRecord& operator=(const ZxRecord&) = default;
+  // A derived record made from its base record's fields.
+  template <class B = Base, class = std::enable_if_t<!std::is_same_v<B, ZxPack>>>
+  explicit ZxRecord(const B& base) : Base(base) {}
 
  private:
   // Field ids of a record stay below this (the job's highest is 63); the
   // readers' table has one slot per possible id.
   static constexpr int kMaxFieldIds = 128;
-  static constexpr size_t kRows = std::tuple_size<decltype(D::fields())>::value;
+  static constexpr size_t kRows = std::tuple_size<decltype(D::fieldTable())>::value;
   using Reader = void (*)(ZxRecord&, ZxReader&);
+
+  template <class C, class M>
+  static constexpr bool rowSharesStrings(const ZxFieldRow<C, M>&) {
+    if constexpr (std::is_same_v<M, ZxString>)
+      return true;
+    else if constexpr (zxfields::IsRecord<M>::value)
+      return M::sharesStrings();
+    else
+      return false;
+  }
+  template <class C, class R, class M>
+  static constexpr bool rowSharesStrings(const ZxValueField<C, R, M>&) {
+    return false;
+  }
   struct Readers {
     Reader at[kMaxFieldIds];
   };
 
-  // The table, built once at compile time (fields() itself would build
+  // The table, built once at compile time (fieldTable() itself would build
   // the tuple on every call).
   static const auto& rows() {
-    static constexpr auto kTable = D::fields();
+    static constexpr auto kTable = D::fieldTable();
     return kTable;
   }
 
@@ -222,18 +242,18 @@ class ZxRecord : public ZxPack {
             fit ? (seen[row.id] = true) : false),
            ...);
         },
-        D::fields());
+        D::fieldTable());
     return fit;
   }
   template <size_t I>
   static void readRow(ZxRecord& record, ZxReader& in) {
-    static constexpr auto kRow = std::get<I>(D::fields());
+    static constexpr auto kRow = std::get<I>(D::fieldTable());
     record.getRow(in, kRow);
   }
   template <size_t... I>
   static Readers makeReaders(std::index_sequence<I...>) {
     Readers r{};
-    ((r.at[std::get<I>(D::fields()).id] = &readRow<I>), ...);
+    ((r.at[std::get<I>(D::fieldTable()).id] = &readRow<I>), ...);
     return r;
   }
 
@@ -244,21 +264,25 @@ class ZxRecord : public ZxPack {
   // is decoded into, and so may the strings of a nested table-driven
   // record (they copy their texts out whenever they are copied or moved,
   // see util/zx_string.h). Anything else decodes on its own.
-  template <class M>
-  void getRow(ZxReader& in, const ZxFieldRow<D, M>& row) {
+  template <class C, class M>
+  void getRow(ZxReader& in, const ZxFieldRow<C, M>& row) {
     M& member = self().*(row.member);
     if constexpr (std::is_same_v<M, ZxString>)
       in.getSharedString(row.id, member, in.arena());
-    else if constexpr (std::is_base_of_v<ZxRecord<M>, M>)
+    else if constexpr (zxfields::IsRecord<M>::value)
       in.getObject(row.id, member, in.arena());
+    else if constexpr (std::is_same_v<M, bool>)
+      in.getBool(row.id, member);
+    else if constexpr (std::is_same_v<M, char>)
+      in.getChar(row.id, member);
     else
       in.getValue(row.id, member);
   }
   // A value field is read as its record would read it: the common body
   // (one field 1 of the value's type) straight into the value, any other
   // body through a temporary record.
-  template <class R, class M>
-  void getRow(ZxReader& in, const ZxValueField<D, R, M>& row) {
+  template <class C, class R, class M>
+  void getRow(ZxReader& in, const ZxValueField<C, R, M>& row) {
     M& member = self().*(row.member);
     if constexpr (std::is_same_v<M, int>) {
       if (in.takeValueRecord(row.id, R::kClassNumber, member)) return;
@@ -272,34 +296,52 @@ class ZxRecord : public ZxPack {
     ZxValueCodec<R>::out(record, member);
   }
 
-  template <class M>
-  void putRow(ZxWriter& out, const ZxFieldRow<D, M>& row) const {
-    out.putValue(row.id, self().*(row.member));
+  template <class C, class M>
+  void putRow(ZxWriter& out, const ZxFieldRow<C, M>& row) const {
+    const M& member = self().*(row.member);
+    if constexpr (std::is_same_v<M, bool>)
+      out.putBool(row.id, member);
+    else if constexpr (std::is_same_v<M, char>)
+      out.putChar(row.id, member);
+    else
+      out.putValue(row.id, member);
   }
   // A value field is written as its record would write itself (a nested
   // object holding field 1), without making the record.
-  template <class R, class M>
-  void putRow(ZxWriter& out, const ZxValueField<D, R, M>& row) const {
+  template <class C, class R, class M>
+  void putRow(ZxWriter& out, const ZxValueField<C, R, M>& row) const {
     out.putValueRecord(row.id, R::kClassNumber, self().*(row.member));
   }
 
-  template <class M>
-  void putTextRow(ZxWriter& out, const ZxFieldRow<D, M>& row) const {
-    out.putTextValue(row.name, self().*(row.member));
+  template <class C, class M>
+  void putTextRow(ZxWriter& out, const ZxFieldRow<C, M>& row) const {
+    const M& member = self().*(row.member);
+    if constexpr (std::is_same_v<M, bool>)
+      out.putTextBool(row.name, member);
+    else if constexpr (std::is_same_v<M, char>)
+      out.putTextChar(row.name, member);
+    else
+      out.putTextValue(row.name, member);
   }
-  template <class R, class M>
-  void putTextRow(ZxWriter& out, const ZxValueField<D, R, M>& row) const {
+  template <class C, class R, class M>
+  void putTextRow(ZxWriter& out, const ZxValueField<C, R, M>& row) const {
     R record;
     M value = self().*(row.member);
     ZxValueCodec<R>::in(record, value);
     out.putTextObject(row.name, record);
   }
-  template <class M>
-  void getTextRow(ZxTextReader& in, const ZxFieldRow<D, M>& row) {
-    in.getTextValue(row.name, self().*(row.member));
+  template <class C, class M>
+  void getTextRow(ZxTextReader& in, const ZxFieldRow<C, M>& row) {
+    M& member = self().*(row.member);
+    if constexpr (std::is_same_v<M, bool>)
+      in.getTextBool(row.name, member);
+    else if constexpr (std::is_same_v<M, char>)
+      in.getTextChar(row.name, member);
+    else
+      in.getTextValue(row.name, member);
   }
-  template <class R, class M>
-  void getTextRow(ZxTextReader& in, const ZxValueField<D, R, M>& row) {
+  template <class C, class R, class M>
+  void getTextRow(ZxTextReader& in, const ZxValueField<C, R, M>& row) {
     M& member = self().*(row.member);
     R record;
     ZxValueCodec<R>::in(record, member);
@@ -309,12 +351,12 @@ class ZxRecord : public ZxPack {
 
   // Calls f(id, name, value) for one row: the member itself, or for a
   // value field a temporary record holding the member's value.
-  template <class M, class F>
-  void visit(const ZxFieldRow<D, M>& row, F&& f) const {
+  template <class C, class M, class F>
+  void visit(const ZxFieldRow<C, M>& row, F&& f) const {
     f(row.id, row.name, self().*(row.member));
   }
-  template <class R, class M, class F>
-  void visit(const ZxValueField<D, R, M>& row, F&& f) const {
+  template <class C, class R, class M, class F>
+  void visit(const ZxValueField<C, R, M>& row, F&& f) const {
     R record;
     M value = self().*(row.member);
     ZxValueCodec<R>::in(record, value);
