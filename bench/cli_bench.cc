@@ -17,6 +17,8 @@
 #include "zx_bench_ratios.h"
 #include "zx_jobs_json.h"
 
+using namespace zx;
+
 namespace {
 
 const zxbench::Answer& answer() {

@@ -37,6 +37,8 @@
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr int kQueryJobs = 10000;

@@ -24,6 +24,8 @@
 #include "zx_bench_ratios.h"
 #include "zx_bench_reference.h"
 
+using namespace zx;
+
 namespace {
 
 const ZxStringList& stringList() {

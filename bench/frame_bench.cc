@@ -16,6 +16,8 @@
 #include "util/zx_frame_list.h"
 #include "zx_bench_ratios.h"
 
+using namespace zx;
+
 namespace {
 
 ZxString rangeUpTo(int n) {

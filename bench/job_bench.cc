@@ -27,6 +27,8 @@
 #include "zx_bench_ratios.h"
 #include "zx_bench_reference.h"
 
+using namespace zx;
+
 // ---- allocation accounting -----------------------------------------------------
 // Every operator new of the program goes through here, so the bytes in use
 // and their peak can be read at any point. Each block carries its size in a

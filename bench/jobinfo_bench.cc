@@ -40,6 +40,8 @@
 #include "zx_bench_ratios.h"
 #include "zx_bench_supervisor.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr int kRounds = 3;

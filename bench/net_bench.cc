@@ -33,6 +33,8 @@
 #include "serial/zx_writer.h"
 #include "zx_bench_ratios.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001u;

@@ -19,6 +19,8 @@
 #include "plugin/zx_package_tree.h"
 #include "zx_bench_ratios.h"
 
+using namespace zx;
+
 namespace {
 
 // Repetitions of every benchmark; a ratio takes the median of each side's.

@@ -43,6 +43,8 @@
 #include "zx_sup_client.h"
 #include "zx_sup_sqlite_store.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr int kItems = 100;

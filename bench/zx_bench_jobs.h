@@ -14,6 +14,8 @@
 #include "plugin/zx_package_tree.h"
 #include "serial/zx_writer.h"
 
+using namespace zx;
+
 namespace zxbench {
 
 constexpr int kJobs = 10000;

@@ -14,6 +14,8 @@
 #include "net/zx_connection.h"
 #include "net/zx_listener.h"
 
+using namespace zx;
+
 namespace zxbench {
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;

@@ -10,6 +10,8 @@
 #include "fuzz_support.h"
 #include "model/zx_string_list.h"
 
+using namespace zx;
+
 namespace {
 bool bracesPair(const ZxString& v) {
   int depth = 0;

@@ -7,6 +7,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_log.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] {
     ZxLog::log().setLogFile("/dev/null", 0);

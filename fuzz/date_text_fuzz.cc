@@ -4,6 +4,8 @@
 #include "fuzz_support.h"
 #include "model/zx_time.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxTime time;
   time.fromDateText(zxfuzz::text(data, size));

@@ -6,6 +6,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_frame_list.h"
 
+using namespace zx;
+
 namespace {
 // Counts the strings of an expansion and, for a pure range text, compares
 // each with the decimal text of the frame at its position.

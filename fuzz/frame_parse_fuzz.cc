@@ -10,6 +10,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_frame_list.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   int chunkSize = data[0] + 1;

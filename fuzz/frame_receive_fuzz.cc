@@ -14,6 +14,8 @@
 #include "net/zx_frame.h"
 #include "os/zx_os_socket.h"
 
+using namespace zx;
+
 namespace {
 
 // Inputs up to this size fit a local socket's buffer at once, so the
@@ -53,25 +55,25 @@ Result readFromMemory(const uint8_t* data, size_t size, size_t piece) {
 }
 
 // A connection of `kind` reading what the other end of a socket pair sent.
-bool readFromSocket(zxos::SocketType type, int kind, const uint8_t* data, size_t size, Result* r) {
+bool readFromSocket(zx::os::SocketType type, int kind, const uint8_t* data, size_t size, Result* r) {
   int writer = -1;
   int reader = -1;
-  if (!zxos::socketPair(type, &writer, &reader, nullptr)) return false;
+  if (!zx::os::socketPair(type, &writer, &reader, nullptr)) return false;
   bool sent = true;
-  if (type == zxos::SocketType::kStream) {
+  if (type == zx::os::SocketType::kStream) {
     size_t at = 0;
     while (at < size) {
-      long n = zxos::sendSome(writer, data + at, size - at, nullptr);
+      long n = zx::os::sendSome(writer, data + at, size - at, nullptr);
       if (n <= 0) break;
       at += static_cast<size_t>(n);
     }
     sent = at == size;
   } else {
-    sent = zxos::sendSome(writer, data, size, nullptr) == static_cast<long>(size);
+    sent = zx::os::sendSome(writer, data, size, nullptr) == static_cast<long>(size);
   }
-  zxos::closeSocket(writer, nullptr);
+  zx::os::closeSocket(writer, nullptr);
   if (!sent) {
-    zxos::closeSocket(reader, nullptr);
+    zx::os::closeSocket(reader, nullptr);
     return false;
   }
   ZxConnection c(reader, kind);
@@ -84,7 +86,7 @@ bool readFromSocket(zxos::SocketType type, int kind, const uint8_t* data, size_t
     ZX_FUZZ_CHECK(r->code != 0 && out.size() == 0);
   }
   if (kind != ZxConnection::kTcp)
-    zxos::closeSocket(reader, nullptr);  // a datagram connection only borrows it
+    zx::os::closeSocket(reader, nullptr);  // a datagram connection only borrows it
   return true;
 }
 
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Result viaSocket;
   if (size <= kMaxSocketInput &&
-      readFromSocket(zxos::SocketType::kStream, ZxConnection::kTcp, data, size, &viaSocket))
+      readFromSocket(zx::os::SocketType::kStream, ZxConnection::kTcp, data, size, &viaSocket))
     ZX_FUZZ_CHECK(viaSocket.code == small.code && viaSocket.payload == small.payload);
 
   // As a datagram.
@@ -119,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A datagram longer than the receive buffer arrives cut, so only those
   // that fit are compared.
   if (size <= ZxFrame::kMaxDatagram &&
-      readFromSocket(zxos::SocketType::kDatagram, ZxConnection::kUdp, data, size, &datagram)) {
+      readFromSocket(zx::os::SocketType::kDatagram, ZxConnection::kUdp, data, size, &datagram)) {
     ZX_FUZZ_CHECK(datagram.code == code);
     if (code == 0) ZX_FUZZ_CHECK(datagram.payload == std::string(payload, length));
   }

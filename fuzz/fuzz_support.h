@@ -11,6 +11,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 // Stops the process when a property does not hold: libFuzzer reports the
 // input as a crash, the replay programs fail.
 #define ZX_FUZZ_CHECK(cond)                                                              \

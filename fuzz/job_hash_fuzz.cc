@@ -12,6 +12,8 @@
 #include "fuzz_support.h"
 #include "plugin/zx_job_hash.h"
 
+using namespace zx;
+
 namespace {
 
 // Whether a hash written from `inputSize` bytes is small enough to read back.

@@ -4,6 +4,8 @@
 #include "model/zx_job.h"
 #include "pack_roundtrip.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zxfuzz::checkBinary<ZxJobList>(data, size);
   return 0;

@@ -25,6 +25,8 @@
 #include "util/zx_frame_list.h"
 #include "util/zx_log.h"
 
+using namespace zx;
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: zx_fuzz_measure ENTRY FILE\n");

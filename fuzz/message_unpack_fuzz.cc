@@ -5,6 +5,8 @@
 #include "message/zx_message.h"
 #include "pack_roundtrip.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zxfuzz::checkBinary<ZxMessage>(data, size);
   return 0;

@@ -7,6 +7,8 @@
 #include "model/zx_string_list.h"
 #include "plugin/zx_option_parser.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxStringList words;
   zxfuzz::words(data, size, words);

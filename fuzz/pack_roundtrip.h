@@ -10,6 +10,8 @@
 #include "serial/zx_pack.h"
 #include "serial/zx_writer.h"
 
+using namespace zx;
+
 namespace zxfuzz {
 
 inline std::string packed(const ZxPack& object) {

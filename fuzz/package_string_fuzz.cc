@@ -6,6 +6,8 @@
 #include "model/zx_string_list.h"
 #include "plugin/zx_package_string.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxString input = zxfuzz::text(data, size);
 

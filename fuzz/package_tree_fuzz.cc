@@ -10,6 +10,8 @@
 #include "package_tree_support.h"
 #include "plugin/zx_package_tree.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxString input = zxfuzz::text(data, size);
   PackageNode* tree = PackageNode::create();

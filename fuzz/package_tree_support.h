@@ -8,6 +8,8 @@
 
 #include "plugin/zx_package_tree.h"
 
+using namespace zx;
+
 namespace zxfuzz {
 
 inline bool sameBytes(const char* a, int an, const char* b, int bn) {

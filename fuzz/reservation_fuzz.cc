@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "model/zx_reservation.h"
 
+using namespace zx;
+
 namespace {
 // An unrecognised kind writes "unknown" where the count goes, which reads
 // back as part of the name; a quoted or braced name may hold the blanks,

@@ -17,6 +17,8 @@
 #include "zx_sup_handler.h"
 #include "zx_sup_sqlite_store.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr int kInputsPerStore = 500;

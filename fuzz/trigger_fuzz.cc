@@ -8,6 +8,8 @@
 #include "model/zx_string_list.h"
 #include "model/zx_trigger.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxString input = zxfuzz::text(data, size);
   ZxEvent event;

@@ -4,6 +4,8 @@
 #include "fuzz_support.h"
 #include "model/zx_variable.h"
 
+using namespace zx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxVariable variable;
   variable.fromKeyText(zxfuzz::text(data, size));

@@ -43,6 +43,8 @@
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
 
+using namespace zx;
+
 namespace py = pybind11;
 
 namespace {
@@ -396,7 +398,7 @@ py::list jobDicts(ZxJobList& jobs) {
     ZxJob* job = jobs.get(i);
     if (!job) continue;
     DictVisitor dict;
-    zxfields::visitJob(*job, dict);
+    zxjobfields::visitJob(*job, dict);
     job->agenda().clear();
     job->subjobs().clear();
     if (PyList_Append(out.ptr(), dict.dict().ptr()) != 0) throw py::error_already_set();

@@ -3,6 +3,8 @@
 
 #include "net/zx_client.h"
 
+namespace zx {
+
 namespace {
 
 struct Overrides {
@@ -33,3 +35,5 @@ void applyOverrides(ZxClient& client) {
   const int override = overrides().timeoutMs;
   client.setTimeout(override >= 1 ? override : client.config().clientTimeout());
 }
+
+}  // namespace zx

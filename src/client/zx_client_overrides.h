@@ -11,6 +11,8 @@
 
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxClient;
 
 void setSupervisorOverride(const ZxString& host);
@@ -26,3 +28,5 @@ int timeoutOverride();
 // overrides as its explicit supervisor and port, and the time-out override when it is 1 or more,
 // else the configured client_timeout, as its time limit.
 void applyOverrides(ZxClient& client);
+
+}  // namespace zx

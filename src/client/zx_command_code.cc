@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace zx {
+
 namespace {
 
 struct Named {
@@ -79,3 +81,5 @@ bool isAcceptedCommand(int code) {
       return isWorkCommand(code);
   }
 }
+
+}  // namespace zx

@@ -8,7 +8,11 @@
 
 // The code of the command named `name` (compared exactly); 0 for a name
 // the table does not hold.
+namespace zx {
+
 int commandCode(const ZxString& name);
 
 // Whether runCommand() sends `code`: exactly the codes ZxCommandCode names.
 bool isAcceptedCommand(int code);
+
+}  // namespace zx

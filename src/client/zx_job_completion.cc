@@ -11,6 +11,8 @@
 #include "config/zx_path_map_text.h"
 #include "model/zx_flags.h"
 
+namespace zx {
+
 namespace {
 
 // Sets an empty text field from a default.
@@ -100,3 +102,5 @@ ZxString submitTemplatePath(const ZxEnvSnapshot& env) {
   if (user.loaded()) path.append(':').append(user.get("template_path"));
   return path;
 }
+
+}  // namespace zx

@@ -41,6 +41,8 @@
 // times). It lives for one submission, so a type edited between two
 // submissions is read again; and since the search path is part of the key,
 // a zx.conf whose worker_template_path changes meanwhile is followed too.
+namespace zx {
+
 class ZxJobTypeMemo {
  public:
   // The type `name` along `searchPath`, loaded on first use; the memo
@@ -59,3 +61,5 @@ void completeJob(ZxJob& job, const ZxString& templatePath, ZxJobTypeMemo* memo =
 // then, when the per-user file $HOME/.zx.conf could be read, ":" and its
 // template_path value (the ":" even when either side is empty).
 ZxString submitTemplatePath(const ZxEnvSnapshot& env);
+
+}  // namespace zx

@@ -8,6 +8,8 @@
 #include "client/zx_run_command.h"
 #include "model/zx_result.h"
 
+namespace zx {
+
 bool runJobCommand(int code, ZxCommand& command, ZxJobIdList& jobIds) {
   return guardedOperation([&] {
     command.setAction(code);
@@ -118,3 +120,5 @@ bool retireWork(ZxCommand& command, ZxWorkIdList& workIds) {
 bool callbackCommand(ZxCommand& command, ZxCallbackIdList& callbackIds) {
   return runCallbackCommand(ZxCommandCode::kCallback, command, callbackIds);
 }
+
+}  // namespace zx

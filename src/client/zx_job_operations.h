@@ -18,6 +18,8 @@
 #include "model/zx_work_id.h"
 
 // Any command code, for codes without a named operation below.
+namespace zx {
+
 bool runJobCommand(int code, ZxCommand& command, ZxJobIdList& jobIds);
 bool runWorkCommand(int code, ZxCommand& command, ZxWorkIdList& workIds);
 bool runCallbackCommand(int code, ZxCommand& command, ZxCallbackIdList& callbackIds);
@@ -50,3 +52,5 @@ bool completeWork(ZxCommand& command, ZxWorkIdList& workIds);   // kCompleteWork
 bool retireWork(ZxCommand& command, ZxWorkIdList& workIds);     // kRetireWork
 
 bool callbackCommand(ZxCommand& command, ZxCallbackIdList& callbackIds);  // kCallback
+
+}  // namespace zx

@@ -10,6 +10,8 @@
 #include "net/zx_client.h"
 #include "net/zx_request.h"
 
+namespace zx {
+
 bool queryJobs(ZxQuery& query, ZxJobList& jobs) {
   return guardedOperation([&] {
     ZxClient client;
@@ -35,3 +37,5 @@ bool queryJobs(ZxQuery& query, ZxJobList& jobs) {
     return true;
   });
 }
+
+}  // namespace zx

@@ -21,4 +21,8 @@
 
 // `query` stays the caller's, unchanged (it is only encoded); the matching
 // jobs are appended to `jobs`, which owns them. True on success.
+namespace zx {
+
 bool queryJobs(ZxQuery& query, ZxJobList& jobs);
+
+}  // namespace zx

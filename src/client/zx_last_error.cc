@@ -8,6 +8,8 @@
 #include "message/zx_message.h"
 #include "model/zx_error_record.h"
 
+namespace zx {
+
 ZxErr& lastError() {
   static ZxErr error;
   return error;
@@ -59,3 +61,5 @@ void setLastErrorText(const char* what) noexcept {
     error.setCode(ZxErr::kGeneral);
   }
 }
+
+}  // namespace zx

@@ -45,6 +45,8 @@
 #include "model/zx_err.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxMessage;
 
 // The last error, constructed when the module loads (code 0, no values)
@@ -75,3 +77,5 @@ void fillLastErrorFromReply(const ZxMessage& reply);
 //     ERROR alone when it is set (a wrong-class answer's line), otherwise
 //     empty, as for code 0, 100001 and any code no text is known for.
 ZxString failureReason(const ZxErr& error);
+
+}  // namespace zx

@@ -7,6 +7,8 @@
 #include "client/zx_run_command.h"
 #include "model/zx_result.h"
 
+namespace zx {
+
 bool modifyJobs(ZxModifyCommand& modify, ZxJobIdList& jobIds) {
   return guardedOperation([&] {
     modify.setAction(ZxCommandCode::kModifyJob);
@@ -16,3 +18,5 @@ bool modifyJobs(ZxModifyCommand& modify, ZxJobIdList& jobIds) {
     return ok;
   });
 }
+
+}  // namespace zx

@@ -11,4 +11,8 @@
 
 // `modify` stays the caller's (its action is set to kModifyJob); the
 // affected job ids are appended to `jobIds`, which owns them. True on success.
+namespace zx {
+
 bool modifyJobs(ZxModifyCommand& modify, ZxJobIdList& jobIds);
+
+}  // namespace zx

@@ -12,6 +12,8 @@
 
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 template <class List, class Item>
 void moveListItems(List& from, List& to) {
   if (to.count() == 0) {
@@ -23,3 +25,5 @@ void moveListItems(List& from, List& to) {
       if (Item* copy = zxNew<Item>(*item)) to.append(copy);
   from.clear();
 }
+
+}  // namespace zx

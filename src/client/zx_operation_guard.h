@@ -19,6 +19,8 @@
 // Sets the last error to the free text `what` ("out of memory", "internal
 // error"); never throws (when even that text cannot be stored, only the
 // code is set).
+namespace zx {
+
 void setLastErrorText(const char* what) noexcept;
 
 template <class Body>
@@ -36,3 +38,5 @@ bool guardedOperation(Body&& body) noexcept {
   setLastErrorText("out of memory");
   return false;
 }
+
+}  // namespace zx

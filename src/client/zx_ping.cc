@@ -12,6 +12,8 @@
 #include "net/zx_clock_offset.h"
 #include "net/zx_request.h"
 
+namespace zx {
+
 bool pingSupervisor(ZxPing& result) {
   return guardedOperation([&] {
     ZxClient client;
@@ -60,3 +62,5 @@ const char* sourceName(ZxClient::Source source) {
   }
   return "none";
 }
+
+}  // namespace zx

@@ -21,6 +21,8 @@
 #include "net/zx_client.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 struct ZxPing {
   ZxString host;  // the supervisor that answered, as the route named it
   int port = 0;
@@ -36,3 +38,5 @@ bool pingSupervisor(ZxPing& result);
 
 // "explicit", "configured", "cached", "discovery" (and "none").
 const char* sourceName(ZxClient::Source source);
+
+}  // namespace zx

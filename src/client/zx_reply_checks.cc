@@ -5,6 +5,8 @@
 
 #include "client/zx_last_error.h"
 
+namespace zx {
+
 namespace zxreply {
 
 Check checkContent(const ZxMessage& reply, int expected) {
@@ -47,3 +49,5 @@ void writeError(const ZxString& line) {
 }
 
 }  // namespace zxreply
+
+}  // namespace zx

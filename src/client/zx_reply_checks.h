@@ -11,6 +11,8 @@
 #include "message/zx_message.h"
 #include "net/zx_client.h"
 
+namespace zx {
+
 namespace zxreply {
 
 enum class Check { kOk, kBlank, kMismatch };
@@ -51,3 +53,5 @@ void setLastErrorFromClient(const ZxClient& client);
 void writeError(const ZxString& line);
 
 }  // namespace zxreply
+
+}  // namespace zx

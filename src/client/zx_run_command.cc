@@ -15,6 +15,8 @@
 #include "net/zx_request.h"
 #include "util/zx_log.h"
 
+namespace zx {
+
 namespace {
 
 // The last protocol version whose supervisors answer with bare lists.
@@ -91,3 +93,5 @@ bool runCommand(ZxCommand& command, ZxResult& result) {
     return sendCommandRecord(code, command, result);
   });
 }
+
+}  // namespace zx

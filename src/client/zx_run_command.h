@@ -29,8 +29,12 @@
 #include "serial/zx_pack.h"
 
 // Sends `command` as it stands (its action code set) and fills `result`.
+namespace zx {
+
 bool runCommand(ZxCommand& command, ZxResult& result);
 
 // The exchange behind runCommand() for any command record: `record` sent
 // with `tag` (no code check), the answer read into `result` as above.
 bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result);
+
+}  // namespace zx

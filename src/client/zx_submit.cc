@@ -12,6 +12,8 @@
 #include "net/zx_client.h"
 #include "net/zx_request.h"
 
+namespace zx {
+
 bool submit(ZxJobList& jobs, ZxJobList& accepted) {
   return guardedOperation([&] {
     ZxClient client;
@@ -49,3 +51,5 @@ bool submit(ZxJobList& jobs, ZxJobList& accepted) {
     return true;
   });
 }
+
+}  // namespace zx

@@ -22,4 +22,8 @@
 // `jobs` stays the caller's and is completed in place; the accepted jobs
 // are appended to `accepted`, which owns them. True when the supervisor
 // accepted the list.
+namespace zx {
+
 bool submit(ZxJobList& jobs, ZxJobList& accepted);
+
+}  // namespace zx

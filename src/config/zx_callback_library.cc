@@ -9,6 +9,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 void loadCallbacks(const ZxString& file, ZxCallbackList& callbacks) {
   ZxConfigTree tree(file);
   ZxStringList sections;
@@ -32,3 +34,5 @@ void loadCallbacks(const ZxString& file, ZxCallbackList& callbacks) {
     callbacks.append(callback);
   }
 }
+
+}  // namespace zx

@@ -11,4 +11,8 @@
 // callback's trigger string (a library section is named after the events it
 // fires on); "max", when non-empty, its maximum. Other sections are skipped.
 // A missing file adds nothing.
+namespace zx {
+
 void loadCallbacks(const ZxString& file, ZxCallbackList& callbacks);
+
+}  // namespace zx

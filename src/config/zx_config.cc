@@ -7,6 +7,8 @@
 #include "os/zx_os_user.h"
 #include "util/zx_log.h"
 
+namespace zx {
+
 namespace {
 
 // The file's value, or `fallback` when the key is missing or empty.
@@ -104,7 +106,7 @@ void ZxConfig::read(const ZxEnvSnapshot& env, const ZxString& path) {
 ZxString ZxConfig::clientDomain() const {
   if (!clientHostDomain_.isEmpty()) return clientHostDomain_;
   ZxString logon;
-  if (!zxos::logonDomain(logon) || logon.isEmpty()) return ".";
+  if (!os::logonDomain(logon) || logon.isEmpty()) return ".";
   if (logon.equals(ZxOsHost::hostName(), 1)) return ".";  // a local account
   return logon;
 }
@@ -140,3 +142,5 @@ void ZxConfig::print() const {
   log << "client_timeout: " << clientTimeout_ << "\n";
   log.unlock();
 }
+
+}  // namespace zx

@@ -18,6 +18,8 @@
 #include "util/zx_base.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxConfig : public ZxBase {
  public:
   // Reads the live environment and the configuration file of this platform.
@@ -104,3 +106,5 @@ class ZxConfig : public ZxBase {
   int clientJobFlags_ = 0;
   int clientTimeout_ = 0;
 };
+
+}  // namespace zx

@@ -4,6 +4,8 @@
 #include "model/zx_string_list.h"
 #include "os/zx_os_files.h"
 
+namespace zx {
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -89,7 +91,7 @@ ZxConfigFile& ZxConfigFile::operator=(const ZxConfigFile& other) {
 
 bool ZxConfigFile::load(const ZxString& path) {
   ZxString text;
-  if (!zxos::readFile(path, text)) return false;
+  if (!os::readFile(path, text)) return false;
   loaded_ = true;
   parse(text);
   return true;
@@ -179,7 +181,7 @@ ZxString ZxConfigFile::listing() const {
 
 ZxString ZxConfigFile::rewrite(const ZxString& templatePath) const {
   ZxString text;
-  zxos::readFile(templatePath, text);
+  os::readFile(templatePath, text);
   return rewriteText(text);
 }
 
@@ -264,5 +266,7 @@ ZxString ZxConfigFile::rewriteText(const ZxString& templateText) const {
 }
 
 bool ZxConfigFile::writeRewritten(const ZxString& templatePath, const ZxString& targetPath) const {
-  return zxos::writeFile(targetPath, rewrite(templatePath));
+  return os::writeFile(targetPath, rewrite(templatePath));
 }
+
+}  // namespace zx

@@ -31,6 +31,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxConfigFile : public ZxRecord<ZxConfigFile> {
  public:
   ZxConfigFile() = default;
@@ -119,3 +121,5 @@ class ZxConfigHash : public ZxHash<ZxConfigFile> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "config_list"; }
 };
+
+}  // namespace zx

@@ -11,6 +11,8 @@
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 
 // ---- Tokens -------------------------------------------------------------------
@@ -634,7 +636,7 @@ class ZxConfigTree::Expander {
 
 ZxConfigTree::ZxConfigTree(const ZxString& path) {
   ZxString text;
-  zxos::readFile(path, text);
+  os::readFile(path, text);
   parse(text);
 }
 
@@ -667,3 +669,5 @@ ZxConfigFile* ZxConfigTree::obtain(const ZxString& name) {
   order_.add(name);
   return section;
 }
+
+}  // namespace zx

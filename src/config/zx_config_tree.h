@@ -29,6 +29,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxConfigTree {
  public:
   // Sections in one tree. Path maps hold two and callback libraries a few
@@ -89,3 +91,5 @@ class ZxConfigTree {
   ZxConfigHash sections_;
   ZxStringList order_;  // section names in creation order
 };
+
+}  // namespace zx

@@ -5,13 +5,15 @@
 #include "model/zx_string_list.h"
 #include "os/zx_os_env.h"
 
+namespace zx {
+
 namespace zxenv {
 
 void capture(ZxEnv& env) {
   env.keys().clear();
   env.values().clear();
   ZxStringList block;
-  zxos::environmentBlock(block);
+  os::environmentBlock(block);
   for (int i = 0; i < block.count(); ++i) {
     const ZxString* entry = block.get(i);
     if (!entry) continue;
@@ -27,10 +29,10 @@ void capture(ZxEnv& env) {
 
 void captureLocation(ZxEnv& env) {
   ZxString cwd;
-  if (zxos::currentDirectory(cwd)) env.setCwd(cwd);
+  if (os::currentDirectory(cwd)) env.setCwd(cwd);
 
   ZxStringList names, targets;
-  zxos::driveMounts(names, targets);
+  os::driveMounts(names, targets);
   for (int i = 0; i < names.count() && i < targets.count(); ++i)
     if (names.get(i) && targets.get(i)) env.mounts().insert(*names.get(i), *targets.get(i));
 }
@@ -77,3 +79,5 @@ void addDriveMap(ZxEnv& env, const ZxString& text) {
 }
 
 }  // namespace zxenv
+
+}  // namespace zx

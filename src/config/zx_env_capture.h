@@ -12,6 +12,8 @@
 #include "model/zx_env.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace zxenv {
 
 // Fills `env` from the process: the variable lists are replaced by the
@@ -42,3 +44,5 @@ void clearVariables(ZxEnv& env);
 void addDriveMap(ZxEnv& env, const ZxString& text);
 
 }  // namespace zxenv
+
+}  // namespace zx

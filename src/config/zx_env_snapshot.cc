@@ -4,9 +4,11 @@
 #include "model/zx_string_list.h"
 #include "os/zx_os_env.h"
 
+namespace zx {
+
 ZxEnvSnapshot::ZxEnvSnapshot() {
   ZxStringList entries;
-  zxos::environmentBlock(entries);
+  os::environmentBlock(entries);
   split(entries);
 }
 
@@ -35,3 +37,5 @@ const ZxString& ZxEnvSnapshot::get(const ZxString& name) const {
     if (*names_.get(i) == name) return *values_.get(i);
   return empty_;
 }
+
+}  // namespace zx

@@ -8,6 +8,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxEnvSnapshot {
  public:
   // Takes the snapshot of the live process environment.
@@ -30,3 +32,5 @@ class ZxEnvSnapshot {
   ZxStringList values_;
   ZxString empty_;
 };
+
+}  // namespace zx

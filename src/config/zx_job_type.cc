@@ -11,6 +11,8 @@
 #include "os/zx_os_files.h"
 #include "os/zx_os_paths.h"
 
+namespace zx {
+
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -20,7 +22,7 @@ bool endsInSeparator(const ZxString& s) { return s.length() > 0 && isSeparator(s
 // folder + separator (unless it already ends in one) + entry.
 ZxString joinPath(const ZxString& folder, const ZxString& entry) {
   ZxString path(folder);
-  if (!endsInSeparator(folder)) path.append(zxos::kPathSeparator);
+  if (!endsInSeparator(folder)) path.append(os::kPathSeparator);
   path.append(entry);
   return path;
 }
@@ -50,7 +52,7 @@ void searchFolders(const ZxString& searchPath, ZxStringList& folders) {
   int start = 0;
   while (start < n) {
     int end = start;
-    while (end < n && !zxos::isSearchPathSeparator(s[end])) ++end;
+    while (end < n && !os::isSearchPathSeparator(s[end])) ++end;
     if (end > start) {
       ZxString folder(s + start, end - start);
       if (!seenTexts.find(folder)) {
@@ -59,7 +61,7 @@ void searchFolders(const ZxString& searchPath, ZxStringList& folders) {
         // spelling of the same folder further on must still be searched.
         ZxString resolved;
         bool fresh = true;
-        if (folder.length() < zxos::kMaxPath && zxos::resolvedPath(folder, resolved)) {
+        if (folder.length() < os::kMaxPath && os::resolvedPath(folder, resolved)) {
           fresh = !seenFolders.find(resolved);
           if (fresh) seenFolders.insert(resolved, ZxString());
         }
@@ -89,7 +91,7 @@ ZxString ZxJobType::defaultSearchPath() {
 }
 
 ZxString ZxJobType::defaultSearchPath(const ZxString& templatePath) {
-  ZxString path = zxos::getEnv("ZXPATH");
+  ZxString path = os::getEnv("ZXPATH");
   ZxString installed = jobTypeSearchPath();
   path.append(';').append(templatePath);
   path.append(';').append(installed);
@@ -132,7 +134,7 @@ void ZxJobType::find(const ZxString& name) {
   if (name.isEmpty()) return;
   forEachFolder(searchPath_, [&](const ZxString& folder) {
     ZxStringList entries;
-    if (!zxos::listDirectory(folder, entries)) return false;
+    if (!os::listDirectory(folder, entries)) return false;
     for (int i = 0; i < entries.count(); ++i) {
       const ZxString* entry = entries.get(i);
       // The listing gives the exact spelling, so the match is case-sensitive
@@ -140,7 +142,7 @@ void ZxJobType::find(const ZxString& name) {
       // matches an entry.
       if (!entry || *entry != name) continue;
       ZxString path = joinPath(folder, *entry);
-      if (!zxos::isDirectory(path)) continue;
+      if (!os::isDirectory(path)) continue;
       loadFrom(path);
       return true;
     }
@@ -151,7 +153,7 @@ void ZxJobType::find(const ZxString& name) {
 void ZxJobType::loadFrom(const ZxString& folder) {
   folder_ = folder;
   ZxString file = joinPath(folder, "job.conf");
-  if (!zxos::exists(file)) return;
+  if (!os::exists(file)) return;
   name_ = folder;
   valid_ = values_.load(file);
   if (!valid_) return;
@@ -225,7 +227,7 @@ void ZxJobType::fillFields() {
 }
 
 void listJobTypes(const ZxString& extraDir, ZxStringList& names) {
-  ZxString searchPath = zxos::getEnv("ZXPATH");
+  ZxString searchPath = os::getEnv("ZXPATH");
   if (!extraDir.isEmpty()) searchPath.append(';').append(extraDir);
   ZxString templatePath = workerTemplatePath();
   ZxString installed = jobTypeSearchPath();
@@ -240,13 +242,13 @@ void listJobTypes(const ZxString& extraDir, ZxStringList& names) {
   ZxStringHash found;
   forEachFolder(searchPath, [&](const ZxString& folder) {
     ZxStringList entries;
-    if (!zxos::listDirectory(folder, entries)) return false;
+    if (!os::listDirectory(folder, entries)) return false;
     for (int i = 0; i < entries.count(); ++i) {
       const ZxString* entry = entries.get(i);
       if (!entry || entry->isEmpty() || entry->charAt(0) == '.') continue;
       if (found.find(*entry)) continue;
       ZxString path = joinPath(folder, *entry);
-      if (zxos::isDirectory(path)) found.insert(*entry, path);
+      if (os::isDirectory(path)) found.insert(*entry, path);
     }
     return false;
   });
@@ -261,3 +263,5 @@ void listJobTypes(const ZxString& extraDir, ZxStringList& names) {
 ZxString jobTypeValue(const ZxString& typeName, const ZxString& key, bool resolve) {
   return ZxJobType(typeName).value(key, resolve);
 }
+
+}  // namespace zx

@@ -30,6 +30,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxJobType {
  public:
   // The library version the version gates compare against.
@@ -142,7 +144,7 @@ class ZxJobType {
 void listJobTypes(const ZxString& extraDir, ZxStringList& names);
 
 // Appends to `folders` the folders of `searchPath` (separated by ";", and on
-// POSIX by ":" as well: zxos::isSearchPathSeparator) that a
+// POSIX by ":" as well: os::isSearchPathSeparator) that a
 // search visits, in order: empty pieces are skipped, and so is a folder
 // named earlier in the path, by the same text or by another that resolves to
 // the same folder (links, "." and ".." followed; a folder that cannot be
@@ -153,3 +155,5 @@ void searchFolders(const ZxString& searchPath, ZxStringList& folders);
 
 // ZxJobType(typeName).value(key, resolve).
 ZxString jobTypeValue(const ZxString& typeName, const ZxString& key, bool resolve);
+
+}  // namespace zx

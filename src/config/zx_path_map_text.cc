@@ -4,6 +4,8 @@
 #include "config/zx_config_file.h"
 #include "config/zx_config_tree.h"
 
+namespace zx {
+
 namespace zxpathmap {
 namespace {
 
@@ -24,3 +26,5 @@ void addText(ZxPathMap& map, const ZxString& text) {
 }
 
 }  // namespace zxpathmap
+
+}  // namespace zx

@@ -9,6 +9,8 @@
 #include "model/zx_path_map.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace zxpathmap {
 
 // Copies every pair of the section "direct" into "direct_map" and every pair
@@ -17,3 +19,5 @@ namespace zxpathmap {
 void addText(ZxPathMap& map, const ZxString& text);
 
 }  // namespace zxpathmap
+
+}  // namespace zx

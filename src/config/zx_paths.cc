@@ -5,12 +5,14 @@
 
 #include "os/zx_os_paths.h"
 
+namespace zx {
+
 namespace {
 
 struct InstallDirState {
   ZxString dir;
   int priority = 0;
-  InstallDirState() : dir(zxos::defaultInstallDir()) {}
+  InstallDirState() : dir(os::defaultInstallDir()) {}
 };
 
 // Created on first use, so that code running during static initialisation of
@@ -31,7 +33,7 @@ void reportMissingFolder(const char* what) {
 enum class Base { kNone, kInstall, kConfig, kData, kSystem, kLocalData, kTemp, kSeparator, kWorkerLog };
 
 bool configOrReport(ZxString& out) {
-  if (zxos::configFolder(out)) return true;
+  if (os::configFolder(out)) return true;
   reportMissingFolder("common data");
   return false;
 }
@@ -47,33 +49,33 @@ bool baseFolder(Base base, ZxString& out) {
     case Base::kData:
       // Beside zx.conf where the platform keeps shared data apart from the
       // programs, else under the installation directory.
-      if (zxos::folderLayout() == zxos::FolderLayout::kConfigurationData) return configOrReport(out);
+      if (os::folderLayout() == os::FolderLayout::kConfigurationData) return configOrReport(out);
       out = installDir();
       return true;
     case Base::kConfig:
       return configOrReport(out);
     case Base::kSystem:
-      if (zxos::systemFolder(out)) return true;
+      if (os::systemFolder(out)) return true;
       reportMissingFolder("common data");
       return false;
     case Base::kLocalData:
-      if (zxos::localDataFolder(out)) return true;
+      if (os::localDataFolder(out)) return true;
       reportMissingFolder("local data");
       return false;
     case Base::kTemp:
-      return zxos::tempFolder(out);
+      return os::tempFolder(out);
     case Base::kSeparator:
       out = ZxString();
-      out.append(zxos::kPathSeparator);
+      out.append(os::kPathSeparator);
       return true;
     case Base::kWorkerLog:
-      if (zxos::folderLayout() == zxos::FolderLayout::kWindowsBefore6) {
+      if (os::folderLayout() == os::FolderLayout::kWindowsBefore6) {
         if (!baseFolder(Base::kSystem, out)) return false;
-        out.append(zxos::kPathSeparator).append("Temp");
+        out.append(os::kPathSeparator).append("Temp");
         return true;
       }
       if (!baseFolder(Base::kData, out)) return false;
-      out.append(zxos::kPathSeparator).append("logs");
+      out.append(os::kPathSeparator).append("logs");
       return true;
   }
   return false;
@@ -182,7 +184,7 @@ ZxString installDir() { return installState().dir; }
 
 void resetInstallDir() {
   InstallDirState& state = installState();
-  state.dir = zxos::defaultInstallDir();
+  state.dir = os::defaultInstallDir();
   state.priority = 0;
 }
 
@@ -193,7 +195,7 @@ bool defaultString(int id, ZxString& out) {
     return true;
   }
   if (id == ZxSetting::kInstallDir) {
-    out = zxos::defaultInstallDir();
+    out = os::defaultInstallDir();
     return true;
   }
   for (const StringEntry& entry : kStrings) {
@@ -206,8 +208,8 @@ bool defaultString(int id, ZxString& out) {
     if (entry.base == Base::kNone) {
       value.append(entry.suffix);
     } else {
-      for (const char* c = entry.suffix; *c; ++c) value.append(*c == '/' ? zxos::kPathSeparator : *c);
-      if (entry.program) value.append(zxos::kProgramSuffix);
+      for (const char* c = entry.suffix; *c; ++c) value.append(*c == '/' ? os::kPathSeparator : *c);
+      if (entry.program) value.append(os::kProgramSuffix);
     }
     out = value;
     return true;
@@ -234,18 +236,20 @@ ZxString parentDir(const ZxString& path) {
   while (end > 0 && !isSeparator(p[end - 1])) --end;  // the last component
   while (end > 0 && isSeparator(p[end - 1])) --end;   // separators before it
   ZxString result(p, end);
-  result.append(zxos::kPathSeparator);
+  result.append(os::kPathSeparator);
   return result;
 }
 
 ZxString jobTypeSearchPath() {
   ZxString install = installDir();
   ZxString result = install;
-  result.append(zxos::kPathSeparator).append("types;");
+  result.append(os::kPathSeparator).append("types;");
   ZxString parent = parentDir(install);
   result.append(parent).append("jobtypes;");
   ZxString from, to;
-  if (zxos::programFolderAlias(from, to)) parent = parent.replaceAll(from, to);
+  if (os::programFolderAlias(from, to)) parent = parent.replaceAll(from, to);
   result.append(parent).append("jobtypes");
   return result;
 }
+
+}  // namespace zx

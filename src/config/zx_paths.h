@@ -23,6 +23,8 @@
 #include "util/zx_string.h"
 
 // Setting identifiers the client asks for by name.
+namespace zx {
+
 namespace ZxSetting {
 constexpr int kInstallDir = 0;
 constexpr int kConfigFile = 1;
@@ -84,3 +86,5 @@ ZxString parentDir(const ZxString& path);
 // under the 32-bit program folder where the platform has one (else again the
 // same folder).
 ZxString jobTypeSearchPath();
+
+}  // namespace zx

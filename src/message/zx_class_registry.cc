@@ -39,6 +39,8 @@
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 using Factory = ZxPack* (*)();
 
@@ -129,3 +131,5 @@ std::vector<int> registeredClassNumbers() {
   std::sort(numbers.begin(), numbers.end());
   return numbers;
 }
+
+}  // namespace zx

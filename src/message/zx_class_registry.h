@@ -10,6 +10,8 @@
 // by the caller; containers come back as their packable side. For a
 // number the registry does not know: the log line
 // "trying to decode unregistered class: <number>" and null.
+namespace zx {
+
 ZxPack* createObject(int classNumber);
 
 // Whether createObject() knows the number (nothing is logged).
@@ -17,3 +19,5 @@ bool isRegisteredClass(int classNumber);
 
 // Every number createObject() knows, in increasing order.
 std::vector<int> registeredClassNumbers();
+
+}  // namespace zx

@@ -5,6 +5,8 @@
 #include "message/zx_class_registry.h"
 #include "util/zx_log.h"
 
+namespace zx {
+
 namespace {
 // Destroys `object` and clears the pointer. Every class that the registry
 // creates is one that decoding may have put into a message; anything else
@@ -127,3 +129,5 @@ void ZxMessage::decodeTextFields(ZxTextReader& in) {
   in.getTextString("zexa_domain", zexaDomain_);
   in.getTextString("zexa_region", zexaRegion_);
 }
+
+}  // namespace zx

@@ -34,6 +34,8 @@
 #include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxMessage : public ZxPack {
  public:
   static constexpr int kClassNumber = 7;
@@ -108,3 +110,5 @@ class ZxMessage : public ZxPack {
   ZxString zexaRegion_;
   ZxAddress sender_;
 };
+
+}  // namespace zx

@@ -6,6 +6,8 @@
 #pragma once
 
 // Request tags other than the commands.
+namespace zx {
+
 namespace ZxRequestTag {
 enum : int {
   kQuery = 100,      // content: a query record; answer: the matching jobs in a ZxJobList
@@ -79,3 +81,5 @@ constexpr bool isJobCommand(int code) {
 constexpr bool isWorkCommand(int code) {
   return code >= ZxCommandCode::kRetryWork && code <= ZxCommandCode::kRetireWork;
 }
+
+}  // namespace zx

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace zx {
+
 bool ZxAddress::fromDottedText(const ZxString& text) {
   uint32_t numbers[4] = {0, 0, 0, 0};
   int count = 0;
@@ -29,3 +31,5 @@ ZxString ZxAddress::dottedText() const {
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   return ZxString(text);
 }
+
+}  // namespace zx

@@ -10,6 +10,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxAddress : public ZxRecord<ZxAddress> {
  public:
   ZxAddress() = default;
@@ -49,3 +51,5 @@ struct ZxValueCodec<ZxAddress> {
   static void in(ZxAddress& r, const int& v) { r.setNumber(static_cast<uint32_t>(v)); }
   static void out(const ZxAddress& r, int& v) { v = static_cast<int>(r.number()); }
 };
+
+}  // namespace zx

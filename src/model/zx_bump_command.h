@@ -9,6 +9,8 @@
 #include "model/zx_command.h"
 #include "model/zx_record.h"
 
+namespace zx {
+
 class ZxBumpCommand : public ZxRecord<ZxBumpCommand, ZxCommand> {
  public:
   // Command defaults; diff and direction start at 0 (the bump operations
@@ -41,3 +43,5 @@ class ZxBumpCommand : public ZxRecord<ZxBumpCommand, ZxCommand> {
   int diff_ = 0;
   int direction_ = 0;
 };
+
+}  // namespace zx

@@ -14,6 +14,8 @@
 // depend on the table size the hash happened to grow to.
 // The tokens are read one at a time, so only the distinct trigger texts
 // are kept, whatever else the string holds.
+namespace zx {
+
 void ZxCallback::events(ZxEventList& list) const {
   ZxTriggerTokenizer tokenizer(triggers_);
   ZxStringHash seen;
@@ -30,3 +32,5 @@ ZxString ZxCallback::languageText() const { return ZxString(CallbackLanguage::na
 void ZxCallback::setLanguageText(const ZxString& name) { language_ = CallbackLanguage::valueOf(name); }
 
 int ZxCallback::pidMod(int n) const { return (pid_ < 0 || n < 1) ? -1 : pid_ % n; }
+
+}  // namespace zx

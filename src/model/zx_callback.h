@@ -13,6 +13,8 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxCallback : public ZxRecord<ZxCallback> {
  public:
   ZxCallback() = default;
@@ -90,3 +92,5 @@ class ZxCallbackList : public ZxList<ZxCallback> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "callback_list"; }
 };
+
+}  // namespace zx

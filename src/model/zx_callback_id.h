@@ -10,6 +10,8 @@
 #include "model/zx_list.h"
 #include "model/zx_record.h"
 
+namespace zx {
+
 class ZxCallbackId : public ZxRecord<ZxCallbackId> {
  public:
   ZxCallbackId() = default;
@@ -46,3 +48,5 @@ class ZxCallbackIdList : public ZxList<ZxCallbackId> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "callback_id_list"; }
 };
+
+}  // namespace zx

@@ -14,6 +14,8 @@
 #include "model/zx_string_list.h"
 #include "model/zx_work_id.h"
 
+namespace zx {
+
 class ZxCommand : public ZxRecord<ZxCommand> {
  public:
   // Restrictions and background on, limit 0, action 0, every list empty.
@@ -71,3 +73,5 @@ class ZxCommand : public ZxRecord<ZxCommand> {
   int action_ = 0;
   ZxCallbackIdList callbackIdList_;
 };
+
+}  // namespace zx

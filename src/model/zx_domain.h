@@ -8,6 +8,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxDomain : public ZxRecord<ZxDomain> {
  public:
   static constexpr int kClassNumber = 62;
@@ -41,3 +43,5 @@ class ZxDomain : public ZxRecord<ZxDomain> {
   int id_ = -1;
   ZxString region_;
 };
+
+}  // namespace zx

@@ -14,6 +14,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxEnv : public ZxRecord<ZxEnv> {
  public:
   ZxEnv() = default;
@@ -52,3 +54,5 @@ class ZxEnv : public ZxRecord<ZxEnv> {
   ZxString cwd_;
   ZxStringHash mounts_;
 };
+
+}  // namespace zx

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace zx {
+
 namespace {
 struct Template {
   int code;
@@ -113,3 +115,5 @@ const char* ZxErr::templateFor(int code) {
 }
 
 ZxString ZxErr::message() const { return values_.expand(ZxString(templateFor(code_))); }
+
+}  // namespace zx

@@ -16,6 +16,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxErr : public ZxRecord<ZxErr> {
  public:
   static constexpr int kClassNumber = 175;
@@ -64,3 +66,5 @@ class ZxErr : public ZxRecord<ZxErr> {
   int code_ = kNone;
   ZxMacro values_;
 };
+
+}  // namespace zx

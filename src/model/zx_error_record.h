@@ -9,6 +9,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxErrorRecord : public ZxRecord<ZxErrorRecord> {
  public:
   ZxErrorRecord() = default;
@@ -31,3 +33,5 @@ class ZxErrorRecord : public ZxRecord<ZxErrorRecord> {
 
   ZxString text_;
 };
+
+}  // namespace zx

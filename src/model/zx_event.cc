@@ -3,6 +3,8 @@
 
 #include "model/zx_flags.h"
 
+namespace zx {
+
 ZxEvent::ZxEvent(int jobId, const ZxString& name)
     : category_(EventCategory::kJob), jobId_(jobId), name_(name) {}
 
@@ -163,3 +165,5 @@ int ZxEvent::categoryBit() const {
 }
 
 int ZxEvent::pidMod(int n) const { return (pid_ < 0 || n < 1) ? -1 : pid_ % n; }
+
+}  // namespace zx

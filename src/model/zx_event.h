@@ -11,6 +11,8 @@
 #include "model/zx_trigger.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxEvent : public ZxRecord<ZxEvent> {
  public:
   // The category of host events, written by triggerText() but not read
@@ -109,3 +111,5 @@ class ZxEventList : public ZxList<ZxEvent> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "event_list"; }
 };
+
+}  // namespace zx

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zx {
+
 void ZxFault::encodeFields(ZxWriter& out) const {
   out.putObject(1, error_);
   out.putObject(2, jobIdList_);
@@ -42,3 +44,5 @@ void ZxFault::decodeTextFields(ZxTextReader& in) {
   in.getTextObject("work_id_list", workIdList_);
   in.getTextObject("hostname_list", hostNameList_);
 }
+
+}  // namespace zx

@@ -16,6 +16,8 @@
 #include "serial/zx_text_reader.h"
 #include "serial/zx_writer.h"
 
+namespace zx {
+
 class ZxFault : public ZxPack {
  public:
   ZxFault() = default;
@@ -59,3 +61,5 @@ class ZxFaultList : public ZxList<ZxFault> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "fault_list"; }
 };
+
+}  // namespace zx

@@ -1,6 +1,8 @@
 // ZxField: operator texts.
 #include "model/zx_field.h"
 
+namespace zx {
+
 bool ZxField::isOperator(char c) {
   return c == '~' || c == '=' || c == '>' || c == '<' || c == '%' || c == '*';
 }
@@ -14,3 +16,5 @@ void ZxField::fromOperatorText(const ZxString& text) {
     name_ = text;
   }
 }
+
+}  // namespace zx

@@ -11,6 +11,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxField : public ZxRecord<ZxField> {
  public:
   // The operator characters a text may start with: "~", "=", ">", "<",
@@ -56,3 +58,5 @@ class ZxFieldList : public ZxList<ZxField> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "field_list"; }
 };
+
+}  // namespace zx

@@ -4,6 +4,8 @@
 
 #include <new>
 
+namespace zx {
+
 ZxFilter::ZxFilter(const ZxString& name, const ZxString& valueText) : name_(name) {
   if (ZxField* field = zxNew<ZxField>(valueText)) fields_.append(field);
 }
@@ -29,3 +31,5 @@ ZxFilter* makeFilter(const ZxString& name, const ZxString& text) {
   }
   return filter;
 }
+
+}  // namespace zx

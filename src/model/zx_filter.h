@@ -14,6 +14,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxFilter : public ZxRecord<ZxFilter> {
  public:
   // Name "", not negated, sign "=", no values.
@@ -68,3 +70,5 @@ class ZxFilterList : public ZxList<ZxFilter> {
 // piece's leading operator character becomes that value's sign. Null when
 // `text` is empty (or memory runs out).
 ZxFilter* makeFilter(const ZxString& name, const ZxString& text);
+
+}  // namespace zx

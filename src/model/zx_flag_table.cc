@@ -2,6 +2,8 @@
 #include "model/zx_flag_table.h"
 #include "model/zx_string_list.h"
 
+namespace zx {
+
 ZxString ZxFlagTable::toNames(int value) const {
   ZxString out;
   for (int i = 0; i < count_; ++i) {
@@ -127,3 +129,5 @@ ZxStringList splitList(const ZxString& text) {
   if (start < n) addTrimmed(text, start, n, out);
   return out;
 }
+
+}  // namespace zx

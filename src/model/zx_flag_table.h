@@ -13,6 +13,8 @@
 
 // One row of a flag set or an enumeration. A row with `written` false is a
 // second spelling that is accepted when reading and never written.
+namespace zx {
+
 struct ZxNamedValue {
   const char* name;
   int value;
@@ -80,3 +82,5 @@ class ZxEnumTable {
 // text ending in a comma gives no empty item after it and an empty text
 // gives no items.
 ZxStringList splitList(const ZxString& text);
+
+}  // namespace zx

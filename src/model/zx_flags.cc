@@ -15,6 +15,8 @@
     return t;                                                                                     \
   }
 
+namespace zx {
+
 namespace {
 
 constexpr ZxNamedValue LogCategoryRows[] = {
@@ -181,3 +183,5 @@ ZX_DEFINE_ENUM_TABLE(CallbackLanguage, "unknown", 5)
 ZX_DEFINE_ENUM_TABLE(EventCategory, "unknown", 4)
 ZX_DEFINE_ENUM_TABLE(ResourceKind, "unknown", 0)
 ZX_DEFINE_ENUM_TABLE(VariableScope, "unknown", 0)
+
+}  // namespace zx

@@ -28,6 +28,8 @@
 // ---- Flag sets ----------------------------------------------------------------
 
 // The log categories (util/zx_log_category.h) with their names.
+namespace zx {
+
 namespace LogCategory {
 ZX_FLAG_SET_FUNCTIONS
 }  // namespace LogCategory
@@ -254,3 +256,5 @@ ZX_ENUM_FUNCTIONS
 
 #undef ZX_FLAG_SET_FUNCTIONS
 #undef ZX_ENUM_FUNCTIONS
+
+}  // namespace zx

@@ -64,6 +64,8 @@
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 template <class V>
 class ZxHash : public ZxPack {
  public:
@@ -707,3 +709,5 @@ class ZxHash : public ZxPack {
   int32_t* buckets_ = nullptr;  // chain heads of the overflow entries
   int bucketCount_ = 0;
 };
+
+}  // namespace zx

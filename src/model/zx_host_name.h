@@ -8,6 +8,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxHostName : public ZxRecord<ZxHostName> {
  public:
   // Name "", port 0 (none), number -1 (unset).
@@ -47,3 +49,5 @@ class ZxHostNameList : public ZxList<ZxHostName> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "host_name_list"; }
 };
+
+}  // namespace zx

@@ -2,6 +2,8 @@
 // list, then a single text job.
 #include "model/zx_job.h"
 
+namespace zx {
+
 namespace {
 
 // Installed as the packable base's reader for text job files: a job list
@@ -28,3 +30,5 @@ int ZxJob::readJobFile(const ZxString& path) {
   (void)kJobTextReaderInstalled;
   return readFile(path, kFormJob);
 }
+
+}  // namespace zx

@@ -30,6 +30,8 @@
 #include "model/zx_work.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxJob;
 
 class ZxJobList : public ZxList<ZxJob> {
@@ -336,3 +338,5 @@ class ZxJob : public ZxRecord<ZxJob> {
   ZxStatus maskStatus_;
   ZxTime eta_;
 };
+
+}  // namespace zx

@@ -1,6 +1,8 @@
 // ZxJobId: the id texts of job identifiers.
 #include "model/zx_job_id.h"
 
+namespace zx {
+
 void ZxJobId::appendTo(ZxString& out) const {
   out.appendInt(id_);
   if (subId_ == kAllSubjobs)
@@ -36,3 +38,5 @@ int ZxJobId::idModulo(int n) const {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxJobId& id) { return os << id.idText(); }
+
+}  // namespace zx

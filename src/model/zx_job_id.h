@@ -9,6 +9,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxJobId : public ZxRecord<ZxJobId> {
  public:
   static constexpr int kWholeJob = -1;
@@ -51,3 +53,5 @@ class ZxJobId : public ZxRecord<ZxJobId> {
 };
 
 std::ostream& operator<<(std::ostream& os, const ZxJobId& id);
+
+}  // namespace zx

@@ -5,9 +5,13 @@
 #include "model/zx_job_id.h"
 #include "model/zx_list.h"
 
+namespace zx {
+
 class ZxJobIdList : public ZxList<ZxJobId> {
  public:
   static constexpr int kClassNumber = 18;
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "job_id_list"; }
 };
+
+}  // namespace zx

@@ -39,14 +39,16 @@
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string_arena.h"
 
-namespace zxlist {
+namespace zx {
+
+namespace detail {
 // A table-driven record (model/zx_record.h) answers sharesStrings().
 template <class T, class = void>
 struct RecordSharesStrings : std::false_type {};
 template <class T>
 struct RecordSharesStrings<T, std::void_t<decltype(T::sharesStrings())>>
     : std::integral_constant<bool, T::sharesStrings()> {};
-}  // namespace zxlist
+}  // namespace detail
 
 template <class T>
 class ZxList : public ZxBaseList<T>, public ZxPack {
@@ -54,7 +56,7 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
   // themselves and the table-driven records with text (which copy their
   // strings out of it whenever they are copied or moved).
   static constexpr bool kSharesStrings =
-      std::is_same<T, ZxString>::value || zxlist::RecordSharesStrings<T>::value;
+      std::is_same<T, ZxString>::value || detail::RecordSharesStrings<T>::value;
 
  public:
   ZxList() = default;
@@ -266,3 +268,5 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
   // Bytes of the decoded items' strings (see util/zx_string_arena.h).
   ZxStringArena arena_;
 };
+
+}  // namespace zx

@@ -1,6 +1,8 @@
 // ZxMacAddress: normalisation of hardware address texts.
 #include "model/zx_mac_address.h"
 
+namespace zx {
+
 ZxString ZxMacAddress::normalised(const ZxString& text) {
   ZxString out;
   bool allZero = true;
@@ -22,3 +24,5 @@ ZxString ZxMacAddress::normalised(const ZxString& text) {
 std::ostream& operator<<(std::ostream& os, const ZxMacAddress& address) {
   return os << address.displayText();
 }
+
+}  // namespace zx

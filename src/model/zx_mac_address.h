@@ -12,6 +12,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxMacAddress : public ZxRecord<ZxMacAddress> {
  public:
   // Written in place of an empty value.
@@ -63,3 +65,5 @@ struct ZxValueCodec<ZxMacAddress> {
 
 // Writes displayText().
 std::ostream& operator<<(std::ostream& os, const ZxMacAddress& address);
+
+}  // namespace zx

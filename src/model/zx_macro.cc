@@ -1,6 +1,8 @@
 // ZxMacro: template expansion.
 #include "model/zx_macro.h"
 
+namespace zx {
+
 namespace {
 bool isNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -40,3 +42,5 @@ ZxString ZxMacro::expand(const ZxString& templ) const {
   }
   return out;
 }
+
+}  // namespace zx

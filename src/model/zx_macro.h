@@ -15,6 +15,8 @@
 #include "model/zx_string_hash.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxMacro : public ZxRecord<ZxMacro> {
  public:
   // Asked for names that the hash does not hold; writes the value to `out`
@@ -58,3 +60,5 @@ class ZxMacro : public ZxRecord<ZxMacro> {
   ZxStringHash values_;
   Resolver resolver_ = nullptr;
 };
+
+}  // namespace zx

@@ -12,6 +12,8 @@
 #include "model/zx_job.h"
 #include "model/zx_record.h"
 
+namespace zx {
+
 class ZxModifyCommand : public ZxRecord<ZxModifyCommand, ZxCommand> {
  public:
   // Command defaults, a default job, no fields.
@@ -42,3 +44,5 @@ class ZxModifyCommand : public ZxRecord<ZxModifyCommand, ZxCommand> {
   ZxJob job_;
   ZxFieldList fields_;
 };
+
+}  // namespace zx

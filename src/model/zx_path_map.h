@@ -10,6 +10,8 @@
 #include "model/zx_record.h"
 #include "model/zx_string_hash.h"
 
+namespace zx {
+
 class ZxPathMap : public ZxRecord<ZxPathMap> {
  public:
   ZxPathMap() = default;
@@ -36,3 +38,5 @@ class ZxPathMap : public ZxRecord<ZxPathMap> {
   ZxStringHash logicalMap_;
   ZxStringHash directMap_;
 };
+
+}  // namespace zx

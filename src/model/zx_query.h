@@ -11,6 +11,8 @@
 #include "model/zx_filter.h"
 #include "model/zx_record.h"
 
+namespace zx {
+
 class ZxQuery : public ZxRecord<ZxQuery> {
  public:
   ZxQuery() = default;
@@ -39,3 +41,5 @@ class ZxQuery : public ZxRecord<ZxQuery> {
   ZxFieldList fieldList_;
   ZxFilterList filterList_;
 };
+
+}  // namespace zx

@@ -40,6 +40,8 @@
 #include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 template <class D, class M>
 struct ZxFieldRow {
   int id;
@@ -79,7 +81,7 @@ struct ZxValueCodec;
 template <class D, class Base = ZxPack>
 class ZxRecord;
 
-namespace zxfields {
+namespace detail {
 
 // True for the table-driven records (they answer sharesStrings()).
 template <class T, class = void>
@@ -145,7 +147,7 @@ bool same(const T& a, const T& b) {
   }
 }
 
-}  // namespace zxfields
+}  // namespace detail
 
 template <class D, class Base>
 class ZxRecord : public Base {
@@ -180,9 +182,7 @@ class ZxRecord : public Base {
   // True when every field of the table equals the other record's.
   bool operator==(const D& other) const {
     return std::apply(
-        [&](const auto&... row) {
-          return (zxfields::same(self().*(row.member), other.*(row.member)) && ...);
-        },
+        [&](const auto&... row) { return (detail::same(self().*(row.member), other.*(row.member)) && ...); },
         rows());
   }
   bool operator!=(const D& other) const { return !(*this == other); }
@@ -213,7 +213,7 @@ class ZxRecord : public Base {
   static constexpr bool rowSharesStrings(const ZxFieldRow<C, M>&) {
     if constexpr (std::is_same_v<M, ZxString>)
       return true;
-    else if constexpr (zxfields::IsRecord<M>::value)
+    else if constexpr (detail::IsRecord<M>::value)
       return M::sharesStrings();
     else
       return false;
@@ -269,7 +269,7 @@ class ZxRecord : public Base {
     M& member = self().*(row.member);
     if constexpr (std::is_same_v<M, ZxString>)
       in.getSharedString(row.id, member, in.arena());
-    else if constexpr (zxfields::IsRecord<M>::value)
+    else if constexpr (detail::IsRecord<M>::value)
       in.getObject(row.id, member, in.arena());
     else if constexpr (std::is_same_v<M, bool>)
       in.getBool(row.id, member);
@@ -363,3 +363,5 @@ class ZxRecord : public Base {
     f(row.id, row.name, record);
   }
 };
+
+}  // namespace zx

@@ -9,6 +9,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -166,3 +168,5 @@ ZxString ZxReservationHash::reservationText() const {
   });
   return text;
 }
+
+}  // namespace zx

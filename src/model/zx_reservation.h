@@ -25,6 +25,8 @@
 // takes the next character literally) is one token without its quotes; any
 // other run up to one of these characters or a blank is one token ("." and
 // "," do not separate). An unclosed quote runs to the end of the text.
+namespace zx {
+
 void zxTokenizeExpression(const ZxString& text, ZxStringList& tokens);
 
 class ZxReservation : public ZxRecord<ZxReservation> {
@@ -109,3 +111,5 @@ class ZxReservationHash : public ZxHash<ZxReservation> {
   // The stored texts in slot order, joined with ","; "" when empty.
   ZxString reservationText() const;
 };
+
+}  // namespace zx

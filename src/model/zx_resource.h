@@ -12,6 +12,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxResource : public ZxRecord<ZxResource> {
  public:
   ZxResource() = default;
@@ -63,3 +65,5 @@ class ZxResourceHash : public ZxHash<ZxResource> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "resource_hash"; }
 };
+
+}  // namespace zx

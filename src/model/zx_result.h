@@ -13,6 +13,8 @@
 #include "model/zx_record.h"
 #include "model/zx_work_id.h"
 
+namespace zx {
+
 class ZxResult : public ZxRecord<ZxResult> {
  public:
   ZxResult() = default;
@@ -56,3 +58,5 @@ class ZxResult : public ZxRecord<ZxResult> {
   ZxHostNameList hostNameList_;
   ZxCallbackIdList callbackIdList_;
 };
+
+}  // namespace zx

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace zx {
+
 namespace {
 struct ServerClass {
   int number;
@@ -216,3 +218,5 @@ void ZxServerRecord::addObject(int id, ZxServerRecord* object) {
   f.object.reset(object);
   fields_.push_back(std::move(f));
 }
+
+}  // namespace zx

@@ -28,6 +28,8 @@
 #include "serial/zx_writer.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxServerRecord : public ZxPack {
  public:
   // A record of the given class; `typeName` must be a static string.
@@ -82,3 +84,5 @@ class ZxServerRecord : public ZxPack {
   const char* typeName_;
   std::vector<Field> fields_;
 };
+
+}  // namespace zx

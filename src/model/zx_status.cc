@@ -1,6 +1,8 @@
 // ZxStatus: name matching and stream output.
 #include "model/zx_status.h"
 
+namespace zx {
+
 bool ZxStatus::matches(const ZxString& text) const {
   if (text == name()) return true;
   if (text == "done") return isDone();
@@ -10,3 +12,5 @@ bool ZxStatus::matches(const ZxString& text) const {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxStatus& status) { return os << status.name(); }
+
+}  // namespace zx

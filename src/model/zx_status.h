@@ -14,6 +14,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxStatus : public ZxRecord<ZxStatus> {
  public:
   ZxStatus() = default;
@@ -78,3 +80,5 @@ struct ZxValueCodec<ZxStatus> {
 
 // Writes the status's name.
 std::ostream& operator<<(std::ostream& os, const ZxStatus& status);
+
+}  // namespace zx

@@ -5,6 +5,8 @@
 
 #include "model/zx_flags.h"
 
+namespace zx {
+
 int ZxStatusTally::*const ZxStatusTally::kSlots[kCounters] = {
     &ZxStatusTally::running_,   &ZxStatusTally::blocked_, &ZxStatusTally::complete_, &ZxStatusTally::pending_,
     &ZxStatusTally::suspended_, &ZxStatusTally::failed_,  &ZxStatusTally::killed_,   &ZxStatusTally::waiting_,
@@ -86,3 +88,5 @@ void ZxStatusTally::fromCompactText(const ZxString& text) {
     this->*kSlots[i] = p == digits ? 0 : static_cast<int>(std::strtol(digits, nullptr, 10));
   }
 }
+
+}  // namespace zx

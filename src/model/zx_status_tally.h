@@ -10,6 +10,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxStatusTally : public ZxRecord<ZxStatusTally> {
  public:
   // Counter positions, in encoding order (also the field ids).
@@ -111,3 +113,5 @@ class ZxStatusTally : public ZxRecord<ZxStatusTally> {
   int warning_ = 0;
   int badlogin_ = 0;
 };
+
+}  // namespace zx

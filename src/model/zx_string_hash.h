@@ -9,6 +9,8 @@
 
 // Makes `to` (when not null) a copy of `from` in a buffer that fits it,
 // secure flag included.
+namespace zx {
+
 inline void copyFitted(const ZxString& from, ZxString* to) {
   if (!to) return;
   to->setSecure(from.isSecure());
@@ -59,3 +61,5 @@ class ZxIntHash : public ZxHash<int> {
     return insert(k, v);
   }
 };
+
+}  // namespace zx

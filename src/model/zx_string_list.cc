@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace zx {
+
 ZxString ZxStringList::join(const ZxString& sep) const {
   ZxString out;
   for (int i = 0; i < count(); ++i) {
@@ -50,3 +52,5 @@ void ZxStringList::sort(Comparator cmp) {
   if (count() < 2) return;
   quicksort(items_, first_, last_, cmp ? cmp : defaultCompare);
 }
+
+}  // namespace zx

@@ -5,6 +5,8 @@
 #include "model/zx_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxStringList : public ZxList<ZxString> {
  public:
   using Comparator = int (*)(const ZxString& a, const ZxString& b);
@@ -32,3 +34,5 @@ class ZxStringList : public ZxList<ZxString> {
 
   static int defaultCompare(const ZxString& a, const ZxString& b);
 };
+
+}  // namespace zx

@@ -17,6 +17,8 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxSubjob : public ZxRecord<ZxSubjob> {
  public:
   ZxSubjob() = default;
@@ -130,3 +132,5 @@ class ZxSubjobList : public ZxList<ZxSubjob> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "subjob_list"; }
 };
+
+}  // namespace zx

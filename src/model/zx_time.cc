@@ -7,6 +7,8 @@
 
 #include "os/zx_os_host.h"
 
+namespace zx {
+
 namespace {
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -114,3 +116,5 @@ ZxString ZxTime::durationText() const {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxTime& t) { return os << t.dateText(); }
+
+}  // namespace zx

@@ -10,6 +10,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxTime : public ZxRecord<ZxTime> {
  public:
   static constexpr int64_t kEpoch = 946702800;
@@ -63,3 +65,5 @@ struct ZxValueCodec<ZxTime> {
 };
 
 std::ostream& operator<<(std::ostream& os, const ZxTime& t);
+
+}  // namespace zx

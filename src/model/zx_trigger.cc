@@ -7,6 +7,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 ZxString ZxTriggerReader::next() {
   if (done_) return ZxString();
   const char* s = text_.c_str();
@@ -86,3 +88,5 @@ void splitTriggerString(const ZxString& text, ZxStringList& tokens) {
   while (tokenizer.next(token))
     if (ZxString* copy = zxNew<ZxString>(token)) tokens.append(copy);
 }
+
+}  // namespace zx

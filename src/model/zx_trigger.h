@@ -12,6 +12,8 @@
 
 // Reads the "-"-separated parts of a trigger text one after the other.
 // The reader borrows the text, which must outlive it.
+namespace zx {
+
 class ZxTriggerReader {
  public:
   explicit ZxTriggerReader(const ZxString& text) : text_(text) {}
@@ -58,3 +60,5 @@ class ZxTriggerTokenizer {
 
 // Appends every token of `text` to `tokens`, which owns the new strings.
 void splitTriggerString(const ZxString& text, ZxStringList& tokens);
+
+}  // namespace zx

@@ -1,6 +1,8 @@
 // ZxVariable: the key text in both directions.
 #include "model/zx_variable.h"
 
+namespace zx {
+
 ZxString ZxVariable::keyText() const {
   ZxString text;
   if (cls_ != VariableScope::kGlobal) {
@@ -35,3 +37,5 @@ void ZxVariable::fromKeyText(const ZxString& text) {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxVariable& variable) { return os << variable.value(); }
+
+}  // namespace zx

@@ -15,6 +15,8 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxVariable : public ZxRecord<ZxVariable> {
  public:
   ZxVariable() = default;
@@ -85,3 +87,5 @@ class ZxVariableHash : public ZxHash<ZxVariable> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "variable_hash"; }
 };
+
+}  // namespace zx

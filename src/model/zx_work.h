@@ -19,6 +19,8 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxWork : public ZxRecord<ZxWork> {
  public:
   ZxWork() = default;
@@ -159,3 +161,5 @@ class ZxWorkHash : public ZxHash<ZxWork> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work_hash"; }
 };
+
+}  // namespace zx

@@ -1,6 +1,8 @@
 // ZxWorkId: id texts.
 #include "model/zx_work_id.h"
 
+namespace zx {
+
 ZxString ZxWorkId::idText() const {
   ZxString out;
   out.appendInt(id_);
@@ -21,3 +23,5 @@ void ZxWorkId::fromIdText(const ZxString& text) {
   else
     name_.clear();
 }
+
+}  // namespace zx

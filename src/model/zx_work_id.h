@@ -11,6 +11,8 @@
 #include "model/zx_record.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxWorkId : public ZxRecord<ZxWorkId> {
  public:
   ZxWorkId() = default;
@@ -59,3 +61,5 @@ class ZxWorkIdList : public ZxList<ZxWorkId> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "work_id_list"; }
 };
+
+}  // namespace zx

@@ -21,11 +21,13 @@
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace zxclient {
 
 int pauseAfterRefusal(int span) {
-  const long long r = zxos::randomNumber();
-  return static_cast<int>(r * span / (zxos::kRandomMax + 1LL)) + 1;
+  const long long r = os::randomNumber();
+  return static_cast<int>(r * span / (os::kRandomMax + 1LL)) + 1;
 }
 
 void logLine(const ZxString& line) {
@@ -104,9 +106,9 @@ const ZxString& ZxClient::effectiveDomain() const { return domain_.isEmpty() ? c
 void ZxClient::lookUpSender() {
   if (senderKnown_) return;
   senderKnown_ = true;
-  if (!zxos::userName(user_)) user_.clear();
+  if (!os::userName(user_)) user_.clear();
   userDomain_ = config_.clientDomain();
-  hardwareAddress_ = zxos::hardwareAddress();
+  hardwareAddress_ = os::hardwareAddress();
 }
 
 const ZxString& ZxClient::userName() {
@@ -169,7 +171,7 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   connection.close();
 
   if (reply.tag() == ZxReplyTag::kNoResult) {
-    zxos::pauseSeconds(zxclient::pauseAfterRefusal(10));
+    os::pauseSeconds(zxclient::pauseAfterRefusal(10));
     return false;
   }
   if (reply.tag() == ZxReplyTag::kRejected) {
@@ -179,7 +181,7 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
     rejected_ = true;
     // The connection itself did not fail; the error says why the round did.
     error_ = ZxErr(ZxListener::kRejected);
-    zxos::pauseSeconds(zxclient::pauseAfterRefusal(10));
+    os::pauseSeconds(zxclient::pauseAfterRefusal(10));
     return false;
   }
   return true;
@@ -236,7 +238,7 @@ ZxClient::Source ZxClient::findSupervisor(int port, ZxMessage& request, ZxMessag
   }
   if (n > 0) {
     const int start =
-        static_cast<int>(static_cast<long long>(zxos::randomNumber()) * n / (zxos::kRandomMax + 1LL));
+        static_cast<int>(static_cast<long long>(os::randomNumber()) * n / (os::kRandomMax + 1LL));
     for (int k = 0; k < n; ++k) {
       const ZxHostName* entry = supervisors_.get((start + k) % n);
       if (!entry) continue;
@@ -313,14 +315,14 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   connection.close();
 
   if (reply.tag() == ZxReplyTag::kNoResult) {
-    zxos::pauseSeconds(zxclient::pauseAfterRefusal(20));
+    os::pauseSeconds(zxclient::pauseAfterRefusal(20));
     return false;
   }
   if (reply.tag() == ZxReplyTag::kRejected) {
     zxclient::logLine("ERROR: max connections reached.\n");
     error_ = ZxErr(ZxListener::kRejected);
     rejected_ = true;
-    zxos::pauseSeconds(zxclient::pauseAfterRefusal(10));
+    os::pauseSeconds(zxclient::pauseAfterRefusal(10));
     return false;
   }
   return true;
@@ -410,3 +412,5 @@ bool ZxClient::broadcastCollect(int port, ZxMessage& request, ZxBaseList<ZxMessa
   }
   return true;
 }
+
+}  // namespace zx

@@ -43,6 +43,8 @@
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxClient : public ZxBase {
  public:
   static constexpr int kClassNumber = 74;
@@ -214,3 +216,5 @@ int pauseAfterRefusal(int span);
 // whatever the category mask.
 void logLine(const ZxString& line);
 }  // namespace zxclient
+
+}  // namespace zx

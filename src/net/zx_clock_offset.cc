@@ -13,6 +13,8 @@
 #include "os/zx_os_user.h"
 #include "util/zx_log.h"
 
+namespace zx {
+
 namespace zxclock {
 
 namespace {
@@ -30,7 +32,7 @@ OffsetState& state() {
 
 ZxString currentUser() {
   ZxString user;
-  if (!zxos::userName(user)) user.clear();
+  if (!os::userName(user)) user.clear();
   return user;
 }
 
@@ -41,7 +43,7 @@ void loadOnce() {
   s.offset = 0;
   ZxString path;
   ZxString text;
-  if (clockOffsetPath(currentUser(), path) && zxos::readFile(path, text)) s.offset = parseClockOffset(text);
+  if (clockOffsetPath(currentUser(), path) && os::readFile(path, text)) s.offset = parseClockOffset(text);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -70,7 +72,7 @@ bool measure(const ZxString* host) {
   if (!answer) return false;
   s.offset = offsetOf(t0.value(), t1.value(), answer->value());
   ZxString path;
-  if (clockOffsetPath(client.userName(), path)) zxos::replaceFile(path, ZxString(s.offset));
+  if (clockOffsetPath(client.userName(), path)) os::replaceFile(path, ZxString(s.offset));
   return true;
 }
 
@@ -127,3 +129,5 @@ void disableClockOffset() {
 void resetClockOffset() { state() = OffsetState(); }
 
 }  // namespace zxclock
+
+}  // namespace zx

@@ -18,6 +18,8 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace zxclock {
 
 // The offset in seconds (loaded from the file on first use).
@@ -63,3 +65,5 @@ bool clockOffsetPath(const ZxString& user, ZxString& path);
 void resetClockOffset();
 
 }  // namespace zxclock
+
+}  // namespace zx

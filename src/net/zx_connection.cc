@@ -9,9 +9,14 @@
 
 #include "net/zx_frame.h"
 
+namespace zx {
+
 static_assert(ZxConnection::kDefaultReceiveLimit == ZxFrame::kMaxFrameBytes,
               "the default receive limit is the frame limit");
+}  // namespace zx
 #include "os/zx_os_env.h"
+
+namespace zx {
 
 namespace {
 
@@ -63,10 +68,10 @@ const char* ZxConnection::kindName(int kind) {
 }
 
 void ZxConnection::close() {
-  if (socket_ != zxos::kNoSocket && ownsSocket_) zxos::closeSocket(socket_, nullptr);
+  if (socket_ != os::kNoSocket && ownsSocket_) os::closeSocket(socket_, nullptr);
   // A borrowed socket is forgotten too, so a closed connection never touches
   // its listener's socket again.
-  socket_ = zxos::kNoSocket;
+  socket_ = os::kNoSocket;
   active_ = false;
 }
 
@@ -132,7 +137,7 @@ bool ZxConnection::resolve(const ZxString& host, uint32_t* address) {
   if (parseDottedQuad(host, address)) return true;
   // A name with a NUL inside would be looked up as its first part only.
   if (std::strlen(host.c_str()) != static_cast<size_t>(host.length())) return false;
-  return zxos::resolveHost(host.c_str(), address);
+  return os::resolveHost(host.c_str(), address);
 }
 
 // ---- connecting ----------------------------------------------------------------------
@@ -144,12 +149,12 @@ void ZxConnection::connect() {
     setError(kNoHost);
     return;
   }
-  if (!zxos::startSockets()) {
+  if (!os::startSockets()) {
     setError(kTcpOpenFailed);
     return;
   }
-  socket_ = zxos::openSocket(zxos::SocketType::kStream, &systemError_);
-  if (socket_ == zxos::kNoSocket) {
+  socket_ = os::openSocket(os::SocketType::kStream, &systemError_);
+  if (socket_ == os::kNoSocket) {
     setError(kTcpOpenFailed);
     return;
   }
@@ -160,7 +165,7 @@ void ZxConnection::connect() {
     return;
   }
   peer_.setNumber(address);
-  if (!zxos::connectWithin(socket_, address, port_, timeout_ < 0 ? 0 : timeout_, &systemError_)) {
+  if (!os::connectWithin(socket_, address, port_, timeout_ < 0 ? 0 : timeout_, &systemError_)) {
     // The code's line names no reason; the system's text travels with it as
     // the value ERROR, so that a refusal can be told from a time-out.
     setSystemError(kConnectFailed);
@@ -200,13 +205,13 @@ size_t ZxConnection::sendAll(const char* bytes, size_t n, long long deadlineMs, 
       *timedOut = true;
       break;
     }
-    zxos::WaitResult w = zxos::waitWritable(socket_, waitLimit(deadlineMs), &systemError_);
-    if (w != zxos::WaitResult::kReady) {  // a failed wait counts as a time-out
+    os::WaitResult w = os::waitWritable(socket_, waitLimit(deadlineMs), &systemError_);
+    if (w != os::WaitResult::kReady) {  // a failed wait counts as a time-out
       *timedOut = true;
       break;
     }
-    long r = zxos::sendSome(socket_, bytes + sent, n - sent, &systemError_);
-    if (r == zxos::kWouldBlock) continue;
+    long r = os::sendSome(socket_, bytes + sent, n - sent, &systemError_);
+    if (r == os::kWouldBlock) continue;
     if (r < 0) {
       *failed = true;
       break;
@@ -272,9 +277,9 @@ long long ZxConnection::sendRaw(const char* bytes, size_t n) {
 }
 
 bool ZxConnection::openDatagramSocket() {
-  if (!zxos::startSockets()) return setError(kUdpOpenFailed);
-  socket_ = zxos::openSocket(zxos::SocketType::kDatagram, &systemError_);
-  if (socket_ == zxos::kNoSocket) return setError(kUdpOpenFailed);
+  if (!os::startSockets()) return setError(kUdpOpenFailed);
+  socket_ = os::openSocket(os::SocketType::kDatagram, &systemError_);
+  if (socket_ == os::kNoSocket) return setError(kUdpOpenFailed);
   ownsSocket_ = true;
   active_ = true;
   return true;
@@ -287,16 +292,16 @@ long long ZxConnection::sendDatagram(const char* bytes, size_t n) {
     setError(code);
     return 0;
   }
-  const ZxString redirect = zxos::getEnv(kBroadcastVariable);
-  if (socket_ == zxos::kNoSocket) {
+  const ZxString redirect = os::getEnv(kBroadcastVariable);
+  if (socket_ == os::kNoSocket) {
     if (!openDatagramSocket()) return 0;
     uint32_t local = 0;
     if (host_.isEmpty()) {
-      zxos::enableBroadcast(socket_, nullptr);
-      if (redirect.isEmpty()) local = zxos::broadcastSourceAddress();
+      os::enableBroadcast(socket_, nullptr);
+      if (redirect.isEmpty()) local = os::broadcastSourceAddress();
     }
     // A socket that cannot bind still sends, from an address of the system's choice.
-    if (!zxos::bindSocket(socket_, local, 0, &systemError_)) setSystemError(kUdpBindFailed);
+    if (!os::bindSocket(socket_, local, 0, &systemError_)) setSystemError(kUdpBindFailed);
   }
   if (peer_.isNotSet()) {
     uint32_t destination = kBroadcastAddress;
@@ -314,12 +319,12 @@ long long ZxConnection::sendDatagram(const char* bytes, size_t n) {
   }
   const long long deadline = nowMs() + (timeout_ < 0 ? 0 : timeout_);
   for (;;) {
-    long r = zxos::sendTo(socket_, datagram.data(), datagram.size(), peer_.number(), port_, &systemError_);
+    long r = os::sendTo(socket_, datagram.data(), datagram.size(), peer_.number(), port_, &systemError_);
     if (r == static_cast<long>(datagram.size())) break;
-    if (r == zxos::kWouldBlock && nowMs() < deadline &&
-        zxos::waitWritable(socket_, waitLimit(deadline), &systemError_) == zxos::WaitResult::kReady)
+    if (r == os::kWouldBlock && nowMs() < deadline &&
+        os::waitWritable(socket_, waitLimit(deadline), &systemError_) == os::WaitResult::kReady)
       continue;
-    if (r >= 0 || r == zxos::kWouldBlock) systemError_.set("sendto", EAGAIN);
+    if (r >= 0 || r == os::kWouldBlock) systemError_.set("sendto", EAGAIN);
     setSystemError(kUdpSendFailed);
     return 0;
   }
@@ -353,12 +358,12 @@ bool ZxConnection::receiveFrame(ZxByteBuffer& out) {
   const long long deadline = frameDeadline();
   while (!reader.done()) {
     if (nowMs() >= deadline ||
-        zxos::waitReadable(socket_, waitLimit(deadline), &systemError_) != zxos::WaitResult::kReady) {
+        os::waitReadable(socket_, waitLimit(deadline), &systemError_) != os::WaitResult::kReady) {
       out.reset();
       return setError(kReceiveTimedOut);
     }
-    const long got = zxos::receiveSome(socket_, reader.space(), reader.wanted(), &systemError_);
-    if (got == zxos::kWouldBlock) continue;
+    const long got = os::receiveSome(socket_, reader.space(), reader.wanted(), &systemError_);
+    if (got == os::kWouldBlock) continue;
     if (got <= 0) {
       const bool failed = got < 0;
       const int code = reader.endCode(failed);
@@ -384,8 +389,8 @@ bool ZxConnection::receiveFrame(ZxByteBuffer& out) {
 bool ZxConnection::receiveRaw(ZxByteBuffer& out) {
   if (!active_) return setError(kNotActive);
   const long long deadline = frameDeadline();
-  zxos::WaitResult w = zxos::waitReadable(socket_, waitLimit(deadline), &systemError_);
-  if (w != zxos::WaitResult::kReady) return setError(kReceiveTimedOut);
+  os::WaitResult w = os::waitReadable(socket_, waitLimit(deadline), &systemError_);
+  if (w != os::WaitResult::kReady) return setError(kReceiveTimedOut);
   for (;;) {
     if (out.size() == out.capacity()) {
       size_t grown = out.capacity() < kFirstRawBlock ? kFirstRawBlock : out.capacity() * 2;
@@ -397,18 +402,18 @@ bool ZxConnection::receiveRaw(ZxByteBuffer& out) {
       }
     }
     const long got =
-        zxos::receiveSome(socket_, out.data() + out.size(), out.capacity() - out.size(), &systemError_);
+        os::receiveSome(socket_, out.data() + out.size(), out.capacity() - out.size(), &systemError_);
     if (got > 0) {
       out.resize(out.size() + static_cast<size_t>(got));
       transferred_ += got;
     } else if (got == 0) {
       break;  // the peer closed: the result is what came before (possibly nothing)
-    } else if (got != zxos::kWouldBlock) {
+    } else if (got != os::kWouldBlock) {
       if (out.isEmpty()) return setSystemError(kReceiveFailed);
       break;  // a failure after some data ends the read with what came
     }
     // Go on only while more is there at once, and never past the deadline.
-    if (zxos::waitReadable(socket_, 0, nullptr) != zxos::WaitResult::kReady) break;
+    if (os::waitReadable(socket_, 0, nullptr) != os::WaitResult::kReady) break;
     if (nowMs() >= deadline) {
       out.reset();
       return setError(kReceiveTimedOut);
@@ -419,21 +424,21 @@ bool ZxConnection::receiveRaw(ZxByteBuffer& out) {
 
 bool ZxConnection::receiveDatagram(ZxByteBuffer& out) {
   if (!out.reserve(ZxFrame::kMaxDatagram)) return setError(kUdpBufferFailed);
-  if (socket_ == zxos::kNoSocket && !openDatagramSocket()) {
+  if (socket_ == os::kNoSocket && !openDatagramSocket()) {
     out.reset();
     return false;
   }
   const long long deadline = nowMs() + (timeout_ < 0 ? 0 : timeout_);
   uint32_t sender = 0;
   int senderPort = 0;
-  long got = zxos::kWouldBlock;
-  while (got == zxos::kWouldBlock) {
-    if (zxos::waitReadable(socket_, waitLimit(deadline), &systemError_) != zxos::WaitResult::kReady) {
+  long got = os::kWouldBlock;
+  while (got == os::kWouldBlock) {
+    if (os::waitReadable(socket_, waitLimit(deadline), &systemError_) != os::WaitResult::kReady) {
       out.reset();
       return setError(kUdpTimedOut);
     }
-    got = zxos::receiveFrom(socket_, out.data(), out.capacity(), &sender, &senderPort, &systemError_);
-    if (got == zxos::kWouldBlock && nowMs() >= deadline) {
+    got = os::receiveFrom(socket_, out.data(), out.capacity(), &sender, &senderPort, &systemError_);
+    if (got == os::kWouldBlock && nowMs() >= deadline) {
       out.reset();
       return setError(kUdpTimedOut);
     }
@@ -458,3 +463,5 @@ bool ZxConnection::receiveDatagram(ZxByteBuffer& out) {
   transferred_ += static_cast<long long>(length);
   return true;
 }
+
+}  // namespace zx

@@ -68,6 +68,8 @@
 #include "util/zx_byte_buffer.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxConnection : public ZxBase {
  public:
   enum Kind { kTcp = 1, kUdp = 2, kRawTcp = 4, kSslTcp = 5, kMulticastUdp = 6, kSslRawTcp = 7 };
@@ -165,7 +167,7 @@ class ZxConnection : public ZxBase {
   const ZxErr& error() const { return error_; }
   // The system call behind the last failure and its error number (for
   // diagnostics: "connect: Connection refused"); empty when none failed.
-  const zxos::SocketError& systemError() const { return systemError_; }
+  const os::SocketError& systemError() const { return systemError_; }
   long long transferred() const { return transferred_; }
   // The largest frame payload receive() accepts (see above); a limit above
   // ZxFrame::kMaxFrameBytes still refuses what the frame reader refuses.
@@ -209,9 +211,11 @@ class ZxConnection : public ZxBase {
   int timeout_ = kDefaultTimeoutMs;
   ZxAddress peer_;
   ZxErr error_;
-  zxos::SocketError systemError_;
+  os::SocketError systemError_;
   long long transferred_ = 0;
   uint32_t receiveLimit_ = kDefaultReceiveLimit;
-  int socket_ = zxos::kNoSocket;
+  int socket_ = os::kNoSocket;
   bool ownsSocket_ = false;
 };
+
+}  // namespace zx

@@ -10,6 +10,8 @@
 #include "net/zx_supervisor_cache.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace zxdiscovery {
 
 ZxClient::Reached tryCachedSupervisor(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) {
@@ -38,3 +40,5 @@ bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) 
 }
 
 }  // namespace zxdiscovery
+
+}  // namespace zx

@@ -14,6 +14,8 @@
 #include "message/zx_message.h"
 #include "net/zx_client.h"
 
+namespace zx {
+
 namespace zxdiscovery {
 
 // Step 1 on `port`: kUnreached also when there is no fresh cache.
@@ -23,3 +25,5 @@ ZxClient::Reached tryCachedSupervisor(ZxClient& client, int port, ZxMessage& req
 bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply);
 
 }  // namespace zxdiscovery
+
+}  // namespace zx

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+namespace zx {
+
 namespace ZxFrame {
 
 int encodeFrame(const char* payload, size_t n, ZxByteBuffer& out) {
@@ -185,3 +187,5 @@ int Reader::inflateChunk(size_t n) {
 }
 
 }  // namespace ZxFrame
+
+}  // namespace zx

@@ -41,6 +41,8 @@
 #include "serial/zx_coding.h"
 #include "util/zx_byte_buffer.h"
 
+namespace zx {
+
 namespace ZxFrame {
 
 // The comm version of the transport, first byte of every frame and datagram.
@@ -156,3 +158,5 @@ class Reader {
 };
 
 }  // namespace ZxFrame
+
+}  // namespace zx

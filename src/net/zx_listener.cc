@@ -12,6 +12,8 @@
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 
 bool isDatagramKind(int kind) { return kind == ZxConnection::kUdp || kind == ZxConnection::kMulticastUdp; }
@@ -33,7 +35,7 @@ bool ZxListener::setError(int code) {
   return false;
 }
 
-bool ZxListener::setErrorText(int code, const zxos::SocketError& cause) {
+bool ZxListener::setErrorText(int code, const os::SocketError& cause) {
   error_.setCode(code);
   error_.setValue("ERROR", cause.reason());
   return false;
@@ -54,42 +56,42 @@ int ZxListener::addEntry(uint32_t address, int port, int kind, int flags, uint32
 bool ZxListener::open(int i) {
   if (i < 0 || i >= count_) return setError(kTcpOpenFailed);
   Entry& e = entries_[i];
-  if (e.socket != zxos::kNoSocket) return true;
+  if (e.socket != os::kNoSocket) return true;
   const bool datagram = isDatagramKind(e.kind);
   if (!datagram && !isStreamKind(e.kind)) return setError(kTcpOpenFailed);
-  zxos::SocketError cause;
-  if (!zxos::startSockets()) return setError(datagram ? kUdpOpenFailed : kTcpOpenFailed);
-  int s = zxos::openSocket(datagram ? zxos::SocketType::kDatagram : zxos::SocketType::kStream, &cause);
-  if (s == zxos::kNoSocket) return setError(datagram ? kUdpOpenFailed : kTcpOpenFailed);
+  os::SocketError cause;
+  if (!os::startSockets()) return setError(datagram ? kUdpOpenFailed : kTcpOpenFailed);
+  int s = os::openSocket(datagram ? os::SocketType::kDatagram : os::SocketType::kStream, &cause);
+  if (s == os::kNoSocket) return setError(datagram ? kUdpOpenFailed : kTcpOpenFailed);
   auto giveUp = [&](int code, bool withText) {
-    zxos::closeSocket(s, nullptr);
+    os::closeSocket(s, nullptr);
     return withText ? setErrorText(code, cause) : setError(code);
   };
   if (e.kind == ZxConnection::kMulticastUdp && e.group != 0 &&
-      !zxos::joinMulticastGroup(s, e.group, e.address, &cause))
+      !os::joinMulticastGroup(s, e.group, e.address, &cause))
     return giveUp(kUdpOpenFailed, false);
   // The host name is only recorded; a server can listen without it.
   hostName_ = ZxOsHost::hostName();
   if (hostName_.isEmpty()) setError(kNoHostName);
-  if (!datagram) zxos::enableAddressReuse(s, nullptr);
+  if (!datagram) os::enableAddressReuse(s, nullptr);
 
   const int bindCode = datagram ? kUdpBindFailed
                        : (e.kind == ZxConnection::kSslTcp || e.kind == ZxConnection::kSslRawTcp)
                            ? kSecureBindFailed
                            : kTcpBindFailed;
-  for (int attempt = 1; !zxos::bindSocket(s, e.address, e.port, &cause); ++attempt) {
+  for (int attempt = 1; !os::bindSocket(s, e.address, e.port, &cause); ++attempt) {
     setErrorText(bindCode, cause);
     infoLine("INFO: ", true) << (datagram ? "waiting for udp socket to open up - port: "
                                           : "waiting for tcp socket to open up - port: ")
                              << e.port;
     if (bindAttempts_ > 0 && attempt >= bindAttempts_) return giveUp(bindCode, true);
-    zxos::sleepMs(bindRetryMs_);
+    os::sleepMs(bindRetryMs_);
   }
   uint32_t boundAddress = 0;
   int boundPort = 0;
-  if (!zxos::socketName(s, &boundAddress, &boundPort, &cause)) return giveUp(kSocketInfoFailed, true);
+  if (!os::socketName(s, &boundAddress, &boundPort, &cause)) return giveUp(kSocketInfoFailed, true);
   if (!datagram) {
-    if (!zxos::setNonBlocking(s, &cause) || !zxos::listenSocket(s, kBacklog, &cause))
+    if (!os::setNonBlocking(s, &cause) || !os::listenSocket(s, kBacklog, &cause))
       return giveUp(kListenFailed, false);
   }
   e.socket = s;
@@ -105,19 +107,19 @@ bool ZxListener::openAll() {
 
 int ZxListener::wait(int filter) {
   if (count_ == 0) {
-    zxos::sleepMs(idlePauseMs_);
+    os::sleepMs(idlePauseMs_);
     return -1;
   }
   int sockets[kMaxEntries];
   bool ready[kMaxEntries];
   for (int i = 0; i < count_; ++i) sockets[i] = entries_[i].socket;
-  zxos::SocketError cause;
-  zxos::WaitResult r = zxos::waitAnyReadable(sockets, ready, count_, timeout_, &cause);
-  if (r == zxos::WaitResult::kFailed) {
+  os::SocketError cause;
+  os::WaitResult r = os::waitAnyReadable(sockets, ready, count_, timeout_, &cause);
+  if (r == os::WaitResult::kFailed) {
     setErrorText(kSelectFailed, cause);
     return -1;
   }
-  if (r != zxos::WaitResult::kReady) return -1;
+  if (r != os::WaitResult::kReady) return -1;
   if (filter == kPriorityFlag) {
     for (int i = 0; i < count_; ++i)
       if (ready[i] && (entries_[i].flags & kPriorityFlag)) return i;
@@ -131,7 +133,7 @@ int ZxListener::wait(int filter) {
 }
 
 std::unique_ptr<ZxConnection> ZxListener::accept(int i) {
-  if (i < 0 || i >= count_ || entries_[i].socket == zxos::kNoSocket) {
+  if (i < 0 || i >= count_ || entries_[i].socket == os::kNoSocket) {
     setError(kAcceptFailed);
     return nullptr;
   }
@@ -143,14 +145,14 @@ std::unique_ptr<ZxConnection> ZxListener::accept(int i) {
   }
   uint32_t address = 0;
   int port = 0;
-  int s = zxos::acceptSocket(e.socket, &address, &port, nullptr);
-  if (s == zxos::kNoSocket) {
+  int s = os::acceptSocket(e.socket, &address, &port, nullptr);
+  if (s == os::kNoSocket) {
     setError(kAcceptFailed);
     return nullptr;
   }
   std::unique_ptr<ZxConnection> c(zxNew<ZxConnection>(s, e.kind));
   if (!c) {
-    zxos::closeSocket(s, nullptr);
+    os::closeSocket(s, nullptr);
     setError(kAcceptFailed);
     return nullptr;
   }
@@ -170,11 +172,11 @@ bool ZxListener::reject(int i) {
 void ZxListener::closeEntries(bool shutdownFirst) {
   for (int i = 0; i < count_; ++i) {
     Entry& e = entries_[i];
-    if (e.socket == zxos::kNoSocket) continue;
-    if (shutdownFirst && !zxos::shutdownSocket(e.socket, nullptr))
+    if (e.socket == os::kNoSocket) continue;
+    if (shutdownFirst && !os::shutdownSocket(e.socket, nullptr))
       infoLine("ERROR: ", false) << "couldn't shutdown socket.";
-    if (!zxos::closeSocket(e.socket, nullptr)) infoLine("ERROR: ", false) << "couldn't close socket.";
-    e.socket = zxos::kNoSocket;
+    if (!os::closeSocket(e.socket, nullptr)) infoLine("ERROR: ", false) << "couldn't close socket.";
+    e.socket = os::kNoSocket;
     e.boundPort = 0;
   }
 }
@@ -204,3 +206,5 @@ bool rejectConnection(ZxConnection& connection) {
   connection.close();
   return answered;
 }
+
+}  // namespace zx

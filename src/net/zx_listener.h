@@ -35,6 +35,8 @@
 #include "net/zx_connection.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxListener {
  public:
   static constexpr int kMaxEntries = 128;
@@ -70,7 +72,7 @@ class ZxListener {
     int kind = ZxConnection::kTcp;
     uint32_t group = 0;  // multicast group of a kind-6 entry; 0: none
     int flags = 0;
-    int socket = zxos::kNoSocket;
+    int socket = os::kNoSocket;
     int boundPort = 0;
   };
 
@@ -129,7 +131,7 @@ class ZxListener {
 
  private:
   bool setError(int code);
-  bool setErrorText(int code, const zxos::SocketError& cause);
+  bool setErrorText(int code, const os::SocketError& cause);
   void closeEntries(bool shutdownFirst);
 
   Entry entries_[kMaxEntries];
@@ -149,3 +151,5 @@ class ZxListener {
 // secure exchange carries no data here) get no answer. Then closes the
 // connection. False only when the kind-1 answer could not be sent.
 bool rejectConnection(ZxConnection& connection);
+
+}  // namespace zx

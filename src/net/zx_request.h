@@ -13,6 +13,8 @@
 #include "message/zx_message.h"
 #include "serial/zx_pack.h"
 
+namespace zx {
+
 class ZxRequest {
  public:
   // A message with `tag` whose content is `content` (null: no content),
@@ -27,3 +29,5 @@ class ZxRequest {
  private:
   ZxMessage message_;
 };
+
+}  // namespace zx

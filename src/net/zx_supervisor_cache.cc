@@ -8,6 +8,8 @@
 #include "net/zx_connection.h"
 #include "os/zx_os_files.h"
 
+namespace zx {
+
 namespace zxcache {
 
 bool userTempFile(const char* prefix, const ZxString& user, ZxString& path) {
@@ -33,14 +35,13 @@ bool readCachedSupervisor(const ZxString& user, ZxString& address) {
   ZxString path;
   if (!cachePath(user, path)) return false;
   int64_t modified = 0;
-  if (!zxos::modificationTime(path, &modified)) return false;
+  if (!os::modificationTime(path, &modified)) return false;
   int64_t configModified = 0;
-  if (!zxos::modificationTime(defaultString(ZxSetting::kClientConfigFile), &configModified))
-    configModified = 0;
+  if (!os::modificationTime(defaultString(ZxSetting::kClientConfigFile), &configModified)) configModified = 0;
   if (!isFresh(modified, configModified, zxclock::supervisorUnixNow())) return false;
   ZxString text;
   uint32_t number = 0;
-  if (!zxos::readFile(path, text) || !ZxConnection::parseDottedQuad(text, &number)) return false;
+  if (!os::readFile(path, text) || !ZxConnection::parseDottedQuad(text, &number)) return false;
   address = text;
   return true;
 }
@@ -50,7 +51,9 @@ bool writeCachedSupervisor(const ZxString& user, const ZxString& address) {
   if (!ZxConnection::parseDottedQuad(address, &number)) return false;
   ZxString path;
   if (!cachePath(user, path)) return false;
-  return zxos::replaceFile(path, address);
+  return os::replaceFile(path, address);
 }
 
 }  // namespace zxcache
+
+}  // namespace zx

@@ -20,6 +20,8 @@
 
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace zxcache {
 
 // A file at least this many seconds old is stale.
@@ -46,3 +48,5 @@ bool writeCachedSupervisor(const ZxString& user, const ZxString& address);
 bool isFresh(int64_t modified, int64_t configModified, int64_t now);
 
 }  // namespace zxcache
+
+}  // namespace zx

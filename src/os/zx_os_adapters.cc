@@ -2,7 +2,9 @@
 // lists (zx_os_adapters_posix.cc, zx_os_adapters_win.cc).
 #include "os/zx_os_adapters.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 ZxString pickHardwareAddress(const std::vector<HardwareAdapter>& adapters) {
   const HardwareAdapter* chosen = nullptr;
@@ -27,4 +29,6 @@ ZxString hardwareAddress() {
   return pickHardwareAddress(adapters);
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -12,7 +12,9 @@
 
 #include "util/zx_string.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 struct HardwareAdapter {
   unsigned char address[6] = {0, 0, 0, 0, 0, 0};
@@ -29,4 +31,6 @@ ZxString pickHardwareAddress(const std::vector<HardwareAdapter>& adapters);
 // pickHardwareAddress() of this machine's adapters.
 ZxString hardwareAddress();
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -14,7 +14,9 @@
 
 #include <cstring>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 void listHardwareAdapters(std::vector<HardwareAdapter>& out) {
   ifaddrs* list = nullptr;
@@ -46,4 +48,6 @@ void listHardwareAdapters(std::vector<HardwareAdapter>& out) {
   }
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

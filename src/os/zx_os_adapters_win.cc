@@ -5,7 +5,9 @@
 
 #include <cstring>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 const IP_ADAPTER_INFO* win::adapterList(std::vector<unsigned char>& buffer) {
   // Asked again with the size the first answer names (the list can grow in
@@ -30,4 +32,6 @@ void listHardwareAdapters(std::vector<HardwareAdapter>& out) {
   }
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -9,7 +9,9 @@
 
 #include "os/zx_os_internal.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 namespace {
 
@@ -64,4 +66,6 @@ int randomNumber() {
   return r < 0 ? 0 : (r > kRandomMax ? kRandomMax : r);
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

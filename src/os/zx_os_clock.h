@@ -17,7 +17,9 @@
 
 #include <cstdint>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 // The largest pseudo-random number; numbers run from 0 to this.
 constexpr int kRandomMax = 32767;
@@ -42,4 +44,6 @@ void pauseSeconds(int seconds);
 // A pseudo-random number from 0 to kRandomMax.
 int randomNumber();
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -5,7 +5,9 @@
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 // The value of the variable `name` in the live process environment; "" when
 // the variable is unset.
@@ -24,4 +26,6 @@ bool currentDirectory(ZxString& out);
 // letters, so nothing is appended.
 void driveMounts(ZxBaseList<ZxString>& names, ZxBaseList<ZxString>& targets);
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

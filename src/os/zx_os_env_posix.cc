@@ -11,7 +11,9 @@
 
 extern char** environ;
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 ZxString getEnv(const char* name) {
   const char* value = name ? std::getenv(name) : nullptr;
@@ -43,4 +45,6 @@ void driveMounts(ZxBaseList<ZxString>&, ZxBaseList<ZxString>&) {}
 
 uint32_t detail::processId() { return static_cast<uint32_t>(getpid()); }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

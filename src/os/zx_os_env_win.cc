@@ -7,7 +7,9 @@
 #include "os/zx_os_internal.h"
 #include "os/zx_os_win.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 ZxString getEnv(const char* name) {
   if (!name || !*name) return ZxString();
@@ -91,4 +93,6 @@ void driveMounts(ZxBaseList<ZxString>& names, ZxBaseList<ZxString>& targets) {
 
 uint32_t detail::processId() { return static_cast<uint32_t>(GetCurrentProcessId()); }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -8,7 +8,9 @@
 #include "os/zx_os_internal.h"
 #include "util/zx_log.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 void warnPathTooLong(const ZxString& path) { ZxLogLine::warning() << path << " exceeds MAX_PATH."; }
 
@@ -88,4 +90,6 @@ bool modificationTime(const ZxString& path, int64_t* seconds) {
   return seconds && detail::testable(path) && fileModifiedTime(path, seconds);
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

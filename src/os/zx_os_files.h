@@ -14,7 +14,9 @@
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 constexpr int kMaxPath = 260;
 
@@ -106,4 +108,6 @@ bool resolvedPath(const ZxString& path, ZxString& out);
 // Where the path-length warning goes. Tests and the log integration use it.
 void warnPathTooLong(const ZxString& path);
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

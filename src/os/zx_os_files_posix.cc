@@ -15,7 +15,9 @@
 #include "os/zx_os_internal.h"
 #include "util/zx_log.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 namespace detail {
 
@@ -207,4 +209,6 @@ bool fileModifiedTime(const ZxString& path, int64_t* seconds) {
   return true;
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

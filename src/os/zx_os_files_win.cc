@@ -7,7 +7,9 @@
 #include "os/zx_os_internal.h"
 #include "os/zx_os_win.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 namespace {
 
@@ -281,4 +283,6 @@ bool fileModifiedTime(const ZxString& path, int64_t* seconds) {
   return true;
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -8,12 +8,14 @@
 #include "os/zx_os_clock.h"
 #include "os/zx_os_internal.h"
 
+namespace zx {
+
 namespace ZxOsHost {
 
 bool localTime(std::time_t t, ZxLocalTime* out) {
   if (!out) return false;
   std::tm tm;
-  if (!zxos::detail::localCalendar(t, &tm)) return false;
+  if (!os::detail::localCalendar(t, &tm)) return false;
   out->year = tm.tm_year + 1900;
   out->month = tm.tm_mon + 1;
   out->day = tm.tm_mday;
@@ -31,7 +33,7 @@ bool localTimeNow(ZxLocalTime* out) {
   return localTime(t, out);
 }
 
-int64_t unixNow() { return zxos::clockNow(); }
+int64_t unixNow() { return os::clockNow(); }
 
 bool unixFromLocal(const ZxLocalTime& t, int64_t* out) {
   if (!out) return false;
@@ -51,3 +53,5 @@ bool unixFromLocal(const ZxLocalTime& t, int64_t* out) {
 }
 
 }  // namespace ZxOsHost
+
+}  // namespace zx

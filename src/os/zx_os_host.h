@@ -10,6 +10,8 @@
 #include "util/zx_local_time.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace ZxOsHost {
 
 // The host's name, at most kMaxHostName bytes; empty when it cannot be read.
@@ -35,3 +37,5 @@ int64_t unixNow();
 bool unixFromLocal(const ZxLocalTime& t, int64_t* out);
 
 }  // namespace ZxOsHost
+
+}  // namespace zx

@@ -7,6 +7,8 @@
 #include "os/zx_os_host.h"
 #include "os/zx_os_internal.h"
 
+namespace zx {
+
 namespace ZxOsHost {
 
 ZxString hostName() {
@@ -19,8 +21,10 @@ ZxString hostName() {
 
 }  // namespace ZxOsHost
 
-namespace zxos::detail {
+namespace os::detail {
 
 bool localCalendar(std::time_t t, std::tm* out) { return localtime_r(&t, out) != nullptr; }
 
-}  // namespace zxos::detail
+}  // namespace os::detail
+
+}  // namespace zx

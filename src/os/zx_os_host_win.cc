@@ -4,12 +4,14 @@
 #include "os/zx_os_socket.h"
 #include "os/zx_os_win.h"
 
+namespace zx {
+
 namespace ZxOsHost {
 
 ZxString hostName() {
   // gethostname needs Winsock started; it answers the name the resolver
   // knows, as on other platforms.
-  if (!zxos::startSockets()) return ZxString();
+  if (!os::startSockets()) return ZxString();
   char buf[kMaxHostName + 1] = {0};
   if (gethostname(buf, kMaxHostName) != 0) return ZxString();
   return ZxString(buf);
@@ -17,8 +19,10 @@ ZxString hostName() {
 
 }  // namespace ZxOsHost
 
-namespace zxos::detail {
+namespace os::detail {
 
 bool localCalendar(std::time_t t, std::tm* out) { return localtime_s(out, &t) == 0; }
 
-}  // namespace zxos::detail
+}  // namespace os::detail
+
+}  // namespace zx

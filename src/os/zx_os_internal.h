@@ -9,7 +9,9 @@
 #include "os/zx_os_files.h"
 #include "util/zx_string.h"
 
-namespace zxos::detail {
+namespace zx {
+
+namespace os::detail {
 
 // Whether `path` holds a NUL byte: the system would read only the bytes
 // before it and so act on another file.
@@ -36,4 +38,6 @@ bool localCalendar(std::time_t t, std::tm* out);
 // The id of this process (each platform's half).
 uint32_t processId();
 
-}  // namespace zxos::detail
+}  // namespace os::detail
+
+}  // namespace zx

@@ -5,9 +5,11 @@
 #include "os/zx_os_host.h"
 #include "util/zx_log.h"
 
+namespace zx {
+
 ZxLog& ZxLog::log() {
-  static ZxLog sink(ZxLog::System{&ZxOsHost::localTimeNow, &ZxOsHost::hostName, &zxos::appendFile,
-                                  &zxos::fileModifiedTime, &zxos::removeFile},
+  static ZxLog sink(ZxLog::System{&ZxOsHost::localTimeNow, &ZxOsHost::hostName, &os::appendFile,
+                                  &os::fileModifiedTime, &os::removeFile},
                     nullptr);
   return sink;
 }
@@ -17,3 +19,5 @@ namespace {
 // that may log from their destructors, so that it is destroyed after them.
 ZxLog& g_loadTimeSink = ZxLog::log();
 }  // namespace
+
+}  // namespace zx

@@ -5,7 +5,9 @@
 
 #include "util/zx_string.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 // The separator this platform puts between folder names.
 #if defined(_WIN32)
@@ -73,4 +75,6 @@ bool tempFolder(ZxString& out);
 // `to`. False on platforms without such a split (this one).
 bool programFolderAlias(ZxString& from, ZxString& to);
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -10,7 +10,9 @@
 #include "os/zx_os_env.h"
 #include "os/zx_os_user.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 const char* defaultInstallDir() { return "/opt/kvl/zexa"; }
 
@@ -76,4 +78,6 @@ bool tempFolder(ZxString& out) {
 
 bool programFolderAlias(ZxString&, ZxString&) { return false; }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

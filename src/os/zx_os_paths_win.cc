@@ -8,7 +8,9 @@
 #include <shlobj.h>
 #include <versionhelpers.h>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 namespace {
 
@@ -81,4 +83,6 @@ bool programFolderAlias(ZxString& from, ZxString& to) {
   return true;
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -2,7 +2,9 @@
 // errorText()).
 #include "os/zx_os_socket.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 ZxString SocketError::reason() const { return call ? errorText(number) : ZxString(); }
 
@@ -13,4 +15,6 @@ ZxString SocketError::text() const {
   return out;
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

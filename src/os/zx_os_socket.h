@@ -25,7 +25,9 @@
 
 #include "util/zx_string.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 constexpr int kNoSocket = -1;
 
@@ -124,4 +126,6 @@ uint32_t broadcastSourceAddress();
 // Pauses the calling thread (servers waiting for a port, an idle listener).
 void sleepMs(int ms);
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

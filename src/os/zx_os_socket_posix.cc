@@ -19,7 +19,9 @@
 #include <cstring>
 #include <vector>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 namespace {
 // EAGAIN and EWOULDBLOCK are one value on Linux and two on some systems.
@@ -402,4 +404,6 @@ void sleepMs(int ms) {
   }
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -15,7 +15,9 @@
 
 #include "os/zx_os_win.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 namespace {
 
@@ -429,4 +431,6 @@ void sleepMs(int ms) {
   if (ms > 0) Sleep(static_cast<DWORD>(ms));
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -4,7 +4,9 @@
 
 #include "util/zx_string.h"
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 // User names longer than this are refused: the farm stores and sends user
 // names in fields of this size.
@@ -21,4 +23,6 @@ ZxString userIdText();
 // answer is always false; callers then use "." (a local account).
 bool logonDomain(ZxString& out);
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 bool userName(ZxString& out) {
   // The record buffer grows on ERANGE up to 1 MiB, which bounds the loop; real
@@ -40,4 +42,6 @@ ZxString userIdText() {
 
 bool logonDomain(ZxString&) { return false; }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

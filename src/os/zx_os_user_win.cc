@@ -10,7 +10,9 @@
 
 #include <vector>
 
-namespace zxos {
+namespace zx {
+
+namespace os {
 
 bool userName(ZxString& out) {
   std::vector<wchar_t> name(kMaxUserName + 1);
@@ -51,4 +53,6 @@ bool logonDomain(ZxString& out) {
   return true;
 }
 
-}  // namespace zxos
+}  // namespace os
+
+}  // namespace zx

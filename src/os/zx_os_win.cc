@@ -3,7 +3,9 @@
 
 #include <climits>
 
-namespace zxos::win {
+namespace zx {
+
+namespace os::win {
 
 std::wstring wide(const ZxString& text) {
   std::wstring out;
@@ -114,4 +116,6 @@ ZxString errorText(unsigned long number) {
   return out;
 }
 
-}  // namespace zxos::win
+}  // namespace os::win
+
+}  // namespace zx

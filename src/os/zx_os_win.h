@@ -15,7 +15,9 @@
 
 #include "util/zx_string.h"
 
-namespace zxos::win {
+namespace zx {
+
+namespace os::win {
 
 // The UTF-16 form of a UTF-8 text. Bytes that are not UTF-8 are read in the
 // ANSI code page instead, so that a name passed through from an older tool
@@ -32,4 +34,6 @@ ZxString errorText(unsigned long number);
 // read or there are no adapters.
 const IP_ADAPTER_INFO* adapterList(std::vector<unsigned char>& buffer);
 
-}  // namespace zxos::win
+}  // namespace os::win
+
+}  // namespace zx

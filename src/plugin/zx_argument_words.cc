@@ -6,6 +6,8 @@
 #include <maya/MString.h>
 #include <maya/MStringArray.h>
 
+namespace zx {
+
 namespace {
 ZxString wordOf(const MString& s) { return ZxString(s.asChar(), static_cast<int>(s.length())); }
 }  // namespace
@@ -22,3 +24,5 @@ void argumentWords(const MArgList& args, unsigned int first, ZxStringList& words
     words.add(wordOf(args.asString(i)));
   }
 }
+
+}  // namespace zx

@@ -12,4 +12,8 @@
 #include "model/zx_string_list.h"
 
 // Appends the words of the arguments from `first` on to `words`.
+namespace zx {
+
 void argumentWords(const MArgList& args, unsigned int first, ZxStringList& words);
+
+}  // namespace zx

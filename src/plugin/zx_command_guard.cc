@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace zx {
+
 MStatus zxCommandFailed(const char* name, const char* what) {
   try {
     MPxCommand::clearResult();
@@ -17,3 +19,5 @@ MStatus zxCommandFailed(const char* name, const char* what) {
   }
   return MStatus::kFailure;
 }
+
+}  // namespace zx

@@ -20,6 +20,8 @@
 #include "util/zx_out_of_memory.h"
 
 // Clears the result, shows "<name>: <what>" and answers kFailure. Never throws.
+namespace zx {
+
 MStatus zxCommandFailed(const char* name, const char* what);
 
 template <class C, const char* kName>
@@ -40,3 +42,5 @@ class ZxGuarded final : public C {
     return zxCommandFailed(kName, "out of memory");
   }
 };
+
+}  // namespace zx

@@ -9,6 +9,8 @@
 #include "client/zx_last_error.h"
 #include "plugin/zx_job_selection.h"
 
+namespace zx {
+
 namespace {
 MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
 }  // namespace
@@ -43,3 +45,5 @@ bool parseCommandWords(OptionParser& parser, const ZxStringList& words, MStatus&
   }
   return false;
 }
+
+}  // namespace zx

@@ -14,6 +14,8 @@
 // supervisor's refusal, or the line of an answer that could not be read),
 // so that a wrong port can be told from a refusal. A failure that names no
 // reason shows the first line alone.
+namespace zx {
+
 void showSupervisorFailure();
 
 // zxsubmit's failure: the reason the failed submission left in the last
@@ -31,3 +33,5 @@ void setEmptyListResult();
 // error and nothing else is done; for an option error the parser's text is
 // shown and the answer is failure.
 bool parseCommandWords(OptionParser& parser, const ZxStringList& words, MStatus& answer);
+
+}  // namespace zx

@@ -10,6 +10,8 @@
 #include "plugin/zx_range_commands.h"
 #include "plugin/zx_version_command.h"
 
+namespace zx {
+
 namespace {
 // Every command is registered behind the command boundary (zx_command_guard.h),
 // which needs its MEL name for the error it shows.
@@ -70,3 +72,5 @@ const ZxCommandEntry kCommands[] = {
 
 const ZxCommandEntry* zxCommandTable() { return kCommands; }
 int zxCommandCount() { return static_cast<int>(sizeof kCommands / sizeof kCommands[0]); }
+
+}  // namespace zx

@@ -4,6 +4,8 @@
 // A command's creator, of the type MFnPlugin::registerCommand takes: it
 // returns a new command object. Spelt out here rather than taken from
 // MFnPlugin.h, which only the entry points' file includes.
+namespace zx {
+
 using ZxCommandCreator = void* (*)();
 
 struct ZxCommandEntry {
@@ -14,3 +16,5 @@ struct ZxCommandEntry {
 // The table and its length (25).
 const ZxCommandEntry* zxCommandTable();
 int zxCommandCount();
+
+}  // namespace zx

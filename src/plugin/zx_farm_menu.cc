@@ -9,6 +9,8 @@
 #include "os/zx_os_files.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace {
 
 // With resolution on, the answer is never empty: a missing key gives the
@@ -24,7 +26,7 @@ void setUpMenu() {
   // Only a regular file is sourced: besides folders, a named pipe or a
   // device under that name would block Maya while MEL waits for its end.
   // (One look at the file attributes; a too-long path warns once.)
-  if (zxos::pathKind(path) != zxos::PathKind::kFile) return;
+  if (os::pathKind(path) != os::PathKind::kFile) return;
   MGlobal::sourceFile(MString(path.c_str(), path.length()));
 }
 
@@ -32,3 +34,5 @@ void setUpMenu() {
 // removal runs whatever the configuration says: looking the job type up
 // again would only read zx.conf and job.conf once more at every unload.
 void removeMenu() { MGlobal::executeCommand(MString("zx_remove_menu"), false, false); }
+
+}  // namespace zx

@@ -7,8 +7,12 @@
 // Sources the menu script when the "maya" job type names one that exists
 // as a regular file. Called as the last step of loading the module; its
 // outcome never affects the load.
+namespace zx {
+
 void setUpMenu();
 
 // Runs "zx_remove_menu" (display and undo off). Called as the first step of
 // unloading the module; an unknown procedure or a failing script is ignored.
 void removeMenu();
+
+}  // namespace zx

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace zx {
+
 ZxString frameLimitText(const char* command, FrameList::Outcome why) {
   char message[160];
   switch (why) {
@@ -36,3 +38,5 @@ ZxString frameLimitText(const char* command, FrameList::Outcome why) {
   }
   return ZxString(message);
 }
+
+}  // namespace zx

@@ -8,4 +8,8 @@
 
 // The line for `why`; empty for an outcome that names no bound (memory
 // that ran out, a complete list).
+namespace zx {
+
 ZxString frameLimitText(const char* command, FrameList::Outcome why);
+
+}  // namespace zx

@@ -10,6 +10,8 @@
 #include "plugin/zx_command_replies.h"
 #include "plugin/zx_job_selection.h"
 
+namespace zx {
+
 void addJobOptions(OptionParser& parser) {
   parser.addFlag("running");
   parser.addFlag("complete");
@@ -50,3 +52,5 @@ bool readJobArguments(const MArgList& args, unsigned int firstIndex, ZxCommand& 
   answer = MStatus::kSuccess;
   return true;
 }
+
+}  // namespace zx

@@ -26,6 +26,8 @@
 #include "util/zx_string.h"
 
 // Registers the job control options on `parser`, in their order.
+namespace zx {
+
 void addJobOptions(OptionParser& parser);
 
 // Reads the arguments from `firstIndex` on into the request's job id list
@@ -35,3 +37,5 @@ void addJobOptions(OptionParser& parser);
 // command in its usage text.
 bool readJobArguments(const MArgList& args, unsigned int firstIndex, ZxCommand& request, const char* melName,
                       MStatus& answer);
+
+}  // namespace zx

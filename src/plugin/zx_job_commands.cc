@@ -20,6 +20,8 @@
 #include "serial/zx_pack.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace {
 
 MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
@@ -92,7 +94,7 @@ void* zxArchivejob::creator() { return new (std::nothrow) zxArchivejob; }
 
 // zxarchivejob file jobhash: builds the job from the hash, writes it to the
 // file and answers the job hash of what was written. The file is replaced
-// atomically and only ever as a regular file (zxos::writeFile): a path that
+// atomically and only ever as a regular file (os::writeFile): a path that
 // names a folder, a named pipe or a device, that holds a NUL byte, or whose
 // folder cannot be written "cannot be written", which gives success with an
 // empty result and leaves whatever was there untouched.
@@ -124,3 +126,5 @@ MStatus zxArchivejob::doIt(const MArgList& args) {
   }
   return MStatus::kSuccess;
 }
+
+}  // namespace zx

@@ -21,6 +21,8 @@
 #include "plugin/zx_job_selection.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace {
 
 using JobOperation = bool (*)(ZxCommand& command, ZxJobIdList& jobIds);
@@ -118,3 +120,5 @@ ZX_JOB_CONTROL(zxRequeue, kRequeue)
 ZX_JOB_CONTROL(zxRetry, kRetry)
 
 #undef ZX_JOB_CONTROL
+
+}  // namespace zx

@@ -7,6 +7,8 @@
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 
+namespace zx {
+
 class zxRemove : public MPxCommand {
  public:
   static void* creator();
@@ -78,3 +80,5 @@ class zxRetry : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
+
+}  // namespace zx

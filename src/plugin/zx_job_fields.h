@@ -24,7 +24,9 @@
 #include "model/zx_subjob.h"
 #include "model/zx_work.h"
 
-namespace zxfields {
+namespace zx {
+
+namespace zxjobfields {
 
 template <class V>
 void visitTally(const ZxStatusTally& t, V& v) {
@@ -103,4 +105,6 @@ void visitJob(const ZxJob& job, V& v) {
     });
 }
 
-}  // namespace zxfields
+}  // namespace zxjobfields
+
+}  // namespace zx

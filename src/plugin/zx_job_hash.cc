@@ -16,6 +16,8 @@
 #include "plugin/zx_package_tree.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 
 // ---- Reading -----------------------------------------------------------------
@@ -621,3 +623,5 @@ bool tallyToHash(const ZxStatusTally* tally, ZxString& out) {
   appendTally(*tally, out);
   return true;
 }
+
+}  // namespace zx

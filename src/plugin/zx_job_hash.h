@@ -31,6 +31,8 @@
 // from typed data (the Python module): an integer, a text, a status name, a
 // list of hashes (a job's "agenda", "callbacks" and "subjobs"), a tally
 // hash of integers, or a free-form package.
+namespace zx {
+
 enum class HashValue { kUnknown, kInteger, kText, kStatus, kList, kTally, kPackage };
 enum class HashRecord { kJob, kWork, kCallback, kSubjob, kModify };
 // The kind of `key` in a hash of `record`, as its readers and writers use
@@ -79,3 +81,5 @@ void forEachJobHash(ZxJobList& jobs, Emit&& emit) {
     emit(static_cast<const ZxString&>(hash));
   }
 }
+
+}  // namespace zx

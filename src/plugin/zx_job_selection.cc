@@ -11,6 +11,8 @@
 #include "model/zx_filter.h"
 #include "os/zx_os_user.h"
 
+namespace zx {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -165,7 +167,7 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
       if (ZxFilter* filter = makeFilter("user", selection.user)) filters.append(filter);
   } else {
     ZxString user;
-    if (!zxos::userName(user)) {
+    if (!os::userName(user)) {
       error = "zxjobinfo: the current user name cannot be read; name one with -user";
       return false;
     }
@@ -212,3 +214,5 @@ const JobControlOperation kJobControlOperations[kJobControlOperationCount] = {
     {"preempt", preemptJobs, "Preempts the named jobs' running work for other jobs."},
     {"remove", removeJobs, "Removes the named jobs from the queue."},
 };
+
+}  // namespace zx

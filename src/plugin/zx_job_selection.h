@@ -19,6 +19,8 @@
 // Reads one job id word: "12" (the whole job), "12.3" (subjob 3); "12."
 // and "12.*" name subjob 0. False when the word is not a job id ("abc",
 // "12x", "-4", "00", 0, a number beyond the id range).
+namespace zx {
+
 bool readJobId(const ZxString& word, ZxJobId& out);
 
 // The words of an affected job id: "12" for a whole job, "13.2" for a subjob.
@@ -96,3 +98,5 @@ extern const char kSupervisorFailure[];
 ZxString supervisorFailureText();
 // A failed submission's text: the reason alone, or "unspecifed error".
 ZxString submitFailureText();
+
+}  // namespace zx

@@ -9,6 +9,8 @@
 #include "plugin/zx_job_selection.h"
 #include "plugin/zx_option_parser.h"
 
+namespace zx {
+
 bool readJobinfoQuery(const ZxStringList& words, ZxQuery& query, MStatus& answer) {
   OptionParser parser;
   parser.setProgramName("zxjobinfo");
@@ -33,3 +35,5 @@ bool readJobinfoQuery(const ZxStringList& words, ZxQuery& query, MStatus& answer
   answer = MStatus::kSuccess;
   return true;
 }
+
+}  // namespace zx

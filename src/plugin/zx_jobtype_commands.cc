@@ -17,6 +17,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace {
 
 ZxString toZx(const MString& s) { return ZxString(s.asChar(), static_cast<int>(s.length())); }
@@ -59,3 +61,5 @@ MStatus zxJobflagint::doIt(const MArgList& args) {
   setResult(JobFlag::fromNames(toZx(text)));
   return MStatus::kSuccess;
 }
+
+}  // namespace zx

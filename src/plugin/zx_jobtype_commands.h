@@ -5,6 +5,8 @@
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 
+namespace zx {
+
 class zxJobconfig : public MPxCommand {
  public:
   static void* creator();
@@ -22,3 +24,5 @@ class zxJobflagint : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
+
+}  // namespace zx

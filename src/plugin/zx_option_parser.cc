@@ -8,6 +8,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -194,3 +196,5 @@ ZxString OptionParser::usage() const {
   }
   return out;
 }
+
+}  // namespace zx

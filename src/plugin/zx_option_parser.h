@@ -25,6 +25,8 @@
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class OptionParser {
  public:
   enum Kind { kFlag = 1, kText = 2, kIntegerRange = 3, kInteger = 4 };
@@ -94,3 +96,5 @@ class OptionParser {
   Handler versionHandler_ = nullptr;
   void* versionContext_ = nullptr;
 };
+
+}  // namespace zx

@@ -11,6 +11,8 @@
 #include "plugin/zx_package_string.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace {
 
 ZxString fromMaya(const MString& s) { return ZxString(s.asChar(), static_cast<int>(s.length())); }
@@ -139,3 +141,5 @@ MStatus zxUnPackageString::doIt(const MArgList& args) {
   while (reader.next(bytes, n)) appendToResult(MString(bytes, n));
   return MStatus::kSuccess;
 }
+
+}  // namespace zx

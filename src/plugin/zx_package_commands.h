@@ -5,6 +5,8 @@
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 
+namespace zx {
+
 class zxPackageString : public MPxCommand {
  public:
   static void* creator();
@@ -16,3 +18,5 @@ class zxUnPackageString : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
+
+}  // namespace zx

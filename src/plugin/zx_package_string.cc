@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace zx {
+
 namespace {
 
 // The escape written for a byte that needs one, or 0, for every byte value:
@@ -208,3 +210,5 @@ void PackageElementReader::readToken(const char*& bytes, int& n) {
   if (quoted && pos_ < end_) ++pos_;  // the closing quote
   if (pos_ > end_) pos_ = end_;
 }
+
+}  // namespace zx

@@ -15,6 +15,8 @@
 // Appends the quoted form of the n bytes at `bytes` to `out`: tab, line feed,
 // carriage return, double quote and backslash are escaped with a backslash,
 // and an element that holds a blank or is empty is enclosed in double quotes.
+namespace zx {
+
 void appendQuotedElement(const char* bytes, int n, ZxString& out);
 // Sets `out` to the quoted form of `text`.
 void quoteElement(const ZxString& text, ZxString& out);
@@ -58,3 +60,5 @@ class PackageElementReader {
   bool started_ = false;
   ZxString scratch_;  // unescaped copy of the current element, when it needs one
 };
+
+}  // namespace zx

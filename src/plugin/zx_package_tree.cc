@@ -10,6 +10,8 @@
 
 // ---------------------------------------------------------------- nodes
 
+namespace zx {
+
 PackageNode* PackageNode::create() {
   PackageNode* node = new (std::nothrow) PackageNode;
   if (!node) ZxOutOfMemory::note();
@@ -741,3 +743,5 @@ ZxString writeTagged(const PackageNode* node) {
   if (node) appendTagged(node, 0, out);
   return out;
 }
+
+}  // namespace zx

@@ -19,6 +19,8 @@
 // package string doubles the backslashes of the levels inside it, so text
 // nested this deep cannot be written through MEL at all; real job packages
 // (job, agenda, work item, user data) nest fewer than ten levels.
+namespace zx {
+
 constexpr int kMaxPackageDepth = 64;
 
 // The longest package string written from a tree. Quoting doubles the
@@ -130,3 +132,5 @@ ZxString compactToPackage(const ZxString& text, long long& allowance);
 // The indented tagged form: one element "scalar", "array" or "hash" per
 // node, the name as the attribute ` name = "..."`, a tab per level.
 ZxString writeTagged(const PackageNode* node);
+
+}  // namespace zx

@@ -17,12 +17,12 @@ MStatus initializePlugin(MObject obj) {
   // Nothing may throw into Maya: memory running out while the commands are
   // registered or the menu is built leaves the plug-in as far as it got.
   try {
-    MFnPlugin plugin(obj, "Kavelo L.L.C.", zxVersionText(), "Any");
+    MFnPlugin plugin(obj, "Kavelo L.L.C.", zx::zxVersionText(), "Any");
     // A failed registration does not stop the others; statuses are not examined.
-    for (int i = 0; i < zxCommandCount(); ++i)
-      plugin.registerCommand(zxCommandTable()[i].melName, zxCommandTable()[i].creator);
+    for (int i = 0; i < zx::zxCommandCount(); ++i)
+      plugin.registerCommand(zx::zxCommandTable()[i].melName, zx::zxCommandTable()[i].creator);
     // The farm menu comes last, once the commands its script calls exist.
-    setUpMenu();
+    zx::setUpMenu();
   } catch (...) {
   }
   return MStatus::kSuccess;
@@ -33,10 +33,10 @@ MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj);
     // The menu goes first, while the commands its items call still exist.
     try {
-      removeMenu();
+      zx::removeMenu();
     } catch (...) {
     }
-    for (int i = 0; i < zxCommandCount(); ++i) plugin.deregisterCommand(zxCommandTable()[i].melName);
+    for (int i = 0; i < zx::zxCommandCount(); ++i) plugin.deregisterCommand(zx::zxCommandTable()[i].melName);
   } catch (...) {
   }
   return MStatus::kSuccess;

@@ -24,6 +24,8 @@
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 namespace {
 
 // The texts of all string-array arguments, in order. With `sized`, the first
@@ -161,3 +163,5 @@ MStatus zxGenchunks::doIt(const MArgList& args) {
   appendWorkHashes(chunks);
   return MStatus::kSuccess;
 }
+
+}  // namespace zx

@@ -5,6 +5,8 @@
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 
+namespace zx {
+
 class zxRangesplit : public MPxCommand {
  public:
   static void* creator();
@@ -28,3 +30,5 @@ class zxGenchunks : public MPxCommand {
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
+
+}  // namespace zx

@@ -7,9 +7,13 @@
 
 #include "client/zx_version.h"
 
+namespace zx {
+
 void* zxVersion::creator() { return new (std::nothrow) zxVersion; }
 
 MStatus zxVersion::doIt(const MArgList&) {
   setResult(MString(zxVersionText()));
   return MStatus::kSuccess;
 }
+
+}  // namespace zx

@@ -5,8 +5,12 @@
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 
+namespace zx {
+
 class zxVersion : public MPxCommand {
  public:
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
+
+}  // namespace zx

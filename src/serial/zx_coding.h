@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zx {
+
 namespace zxcoding {
 
 inline void putBE16(unsigned char* p, uint16_t v) {
@@ -36,3 +38,5 @@ inline int16_t toSigned16(uint16_t v) {
 }
 
 }  // namespace zxcoding
+
+}  // namespace zx

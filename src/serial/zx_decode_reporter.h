@@ -12,6 +12,8 @@
 // The reasons are the fixed texts below, so callers can compare them.
 #pragma once
 
+namespace zx {
+
 class ZxDecodeReporter {
  public:
   virtual ~ZxDecodeReporter() = default;
@@ -45,3 +47,5 @@ constexpr const char* kNoMemory = "out of memory";
 // A nested object whose class the registry does not know.
 constexpr const char* kUnknownClass = "unregistered class";
 }  // namespace zxdrop
+
+}  // namespace zx

@@ -13,6 +13,8 @@
 #include "serial/zx_text_reader.h"
 #include "serial/zx_writer.h"
 
+namespace zx {
+
 namespace {
 ZxPack::JobTextReader g_jobTextReader = nullptr;
 
@@ -63,7 +65,7 @@ int ZxPack::writeFile(const ZxString& path, int form) const {
     out.pack(*this);
   if (out.used() <= 0) return 0;
   // Through the OS layer: regular files only, replaced atomically.
-  if (!zxos::writeFile(path, out.data(), out.used())) return 0;
+  if (!os::writeFile(path, out.data(), out.used())) return 0;
   return out.used();
 }
 
@@ -75,7 +77,7 @@ int ZxPack::readFile(const ZxString& path, int form) {
     return readFile(path, kFormText);
   }
   ZxString content;
-  if (!zxos::readFile(path, content)) return 0;
+  if (!os::readFile(path, content)) return 0;
   if (form == kFormText) {
     ZxString wrapped("<pack>\n");
     wrapped.append(content);
@@ -85,3 +87,5 @@ int ZxPack::readFile(const ZxString& path, int form) {
   }
   return unpack(content.c_str(), content.length()) == kOk ? content.length() : 0;
 }
+
+}  // namespace zx

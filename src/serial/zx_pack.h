@@ -25,6 +25,8 @@
 #include "util/zx_base.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxWriter;
 class ZxReader;
 class ZxTextReader;
@@ -105,7 +107,7 @@ class ZxPack : public ZxBase {
   // built or the file written.
   int writeFile(const ZxString& path, int form) const;
   // Files are read through the OS layer's readFile (regular files only, at
-  // most zxos::kMaxReadBytes). kFormBinary: unpack the file; kFormText:
+  // most os::kMaxReadBytes). kFormBinary: unpack the file; kFormText:
   // read the text file (wrapped in "<pack>\n" ... "\n</pack>"); kFormJob:
   // binary first, then the job text reader (see setJobTextReader). Returns
   // the byte count read (the wrapped length for text), 0 on failure.
@@ -117,3 +119,5 @@ class ZxPack : public ZxBase {
   using JobTextReader = int (*)(ZxPack& target, const ZxString& path);
   static void setJobTextReader(JobTextReader reader);
 };
+
+}  // namespace zx

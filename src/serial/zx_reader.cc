@@ -1,6 +1,8 @@
 // ZxReader: skipping, dropping and the less frequent field readers.
 #include "serial/zx_reader.h"
 
+namespace zx {
+
 void ZxReader::discardRest(const char* why) {
   const unsigned char* end = pos_ + left_;
   if (context_->reporter && end > fieldStart_)
@@ -63,3 +65,5 @@ void ZxReader::getBool(int id, bool& target) {
   --left_;
   taken_ = true;
 }
+
+}  // namespace zx

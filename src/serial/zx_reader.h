@@ -36,6 +36,8 @@
 #include "util/zx_string_arena.h"
 
 // What the readers of one decode share.
+namespace zx {
+
 struct ZxDecodeContext {
   // Record bytes the decode may still make (see ZxPack::kBudgetPerByte).
   long long budget = 0;
@@ -287,3 +289,5 @@ inline void ZxReader::getSharedString(int id, ZxString& target, ZxStringArena* a
   left_ -= n;
   taken_ = true;
 }
+
+}  // namespace zx

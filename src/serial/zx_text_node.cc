@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace zx {
+
 namespace {
 std::string keyOf(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 }  // namespace
@@ -42,3 +44,5 @@ void ZxTextNode::addChild(const ZxString& name, ZxTextNode* node) {
   std::string key = uniqueName(children_, nextChildSuffix_, name);
   children_.emplace(std::move(key), std::move(owned));
 }
+
+}  // namespace zx

@@ -11,6 +11,8 @@
 
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxTextNode {
  public:
   ZxTextNode() = default;
@@ -48,3 +50,5 @@ class ZxTextNode {
   Suffixes nextChildSuffix_;
   Suffixes nextValueSuffix_;
 };
+
+}  // namespace zx

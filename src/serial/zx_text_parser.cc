@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zx {
+
 namespace zxtext {
 namespace {
 
@@ -104,3 +106,5 @@ std::unique_ptr<ZxTextNode> parse(const char* text, int n, int maxNesting, int* 
 }
 
 }  // namespace zxtext
+
+}  // namespace zx

@@ -5,6 +5,8 @@
 
 #include "serial/zx_text_node.h"
 
+namespace zx {
+
 namespace zxtext {
 
 // Parses `n` bytes of text with a single root element. On success answers
@@ -18,3 +20,5 @@ namespace zxtext {
 std::unique_ptr<ZxTextNode> parse(const char* text, int n, int maxNesting, int* result);
 
 }  // namespace zxtext
+
+}  // namespace zx

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace zx {
+
 namespace {
 // A string text converted like atoi, but clamped instead of overflowing.
 int textToInt(const ZxString& s) {
@@ -47,3 +49,5 @@ bool ZxTextReader::chargeDecode(long long bytes) const {
   if (context_->reporter) context_->reporter->dropped(-1, 0, zxdrop::kBudgetSpent);
   return false;
 }
+
+}  // namespace zx

@@ -13,6 +13,8 @@
 #include "serial/zx_text_node.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxTextReader {
  public:
   ZxTextReader(const ZxTextNode& node, ZxDecodeContext& context) : node_(&node), context_(&context) {}
@@ -44,3 +46,5 @@ class ZxTextReader {
   const ZxTextNode* node_;
   ZxDecodeContext* context_;
 };
+
+}  // namespace zx

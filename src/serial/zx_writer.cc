@@ -7,6 +7,8 @@
 
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 void ZxWriter::release() {
   delete[] buffer_;
   buffer_ = nullptr;
@@ -235,3 +237,5 @@ void ZxWriter::putTextObject(const char* name, const ZxPack& object) {
   appendTabs(d);
   closeElement(name, nameLength);
 }
+
+}  // namespace zx

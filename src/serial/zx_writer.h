@@ -36,6 +36,8 @@
 #include "serial/zx_pack.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxWriter {
  public:
   ZxWriter() = default;
@@ -145,3 +147,5 @@ inline void ZxWriter::putValueRecord(int id, int classId, int32_t value) {
   zxcoding::putBE32(p + 16, static_cast<uint32_t>(value));
   used_ += 20;
 }
+
+}  // namespace zx

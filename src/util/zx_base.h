@@ -3,8 +3,12 @@
 // layer recreates objects from those numbers.
 #pragma once
 
+namespace zx {
+
 class ZxBase {
  public:
   virtual ~ZxBase() = default;
   virtual int typeId() const = 0;
 };
+
+}  // namespace zx

@@ -24,6 +24,8 @@
 
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 template <class T>
 class ZxBaseList {
  public:
@@ -186,3 +188,5 @@ class ZxBaseList {
     return true;
   }
 };
+
+}  // namespace zx

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace zx {
+
 ZxByteBuffer::ZxByteBuffer(ZxByteBuffer&& other) noexcept
     : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
   other.data_ = nullptr;
@@ -70,3 +72,5 @@ char* ZxByteBuffer::release() {
   size_ = capacity_ = 0;
   return block;
 }
+
+}  // namespace zx

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 
+namespace zx {
+
 class ZxByteBuffer {
  public:
   // Sizes stay within what a signed 32-bit length can describe.
@@ -52,3 +54,5 @@ class ZxByteBuffer {
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
+
+}  // namespace zx

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace zx {
+
 namespace {
 
 bool isGap(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -697,3 +699,5 @@ FrameList::Outcome FrameList::chunkRanges(const ZxString& text, int size, ZxBase
   walkChunks(runs, writer);
   return watch.failed() ? Outcome::kStopped : Outcome::kComplete;
 }
+
+}  // namespace zx

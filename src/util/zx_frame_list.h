@@ -19,6 +19,8 @@
 #include "util/zx_base_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class FrameList : public ZxBase {
  public:
   // The most frames one parse may produce, and the most strings one
@@ -151,3 +153,5 @@ class FrameList : public ZxBase {
   bool cut_ = false;          // the last parse stopped at kMaxFrames or ran out of memory
   bool outOfMemory_ = false;  // ... and it was memory
 };
+
+}  // namespace zx

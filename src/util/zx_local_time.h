@@ -3,6 +3,8 @@
 // system's clock and time zone (os/zx_os_host.h); here it is plain data.
 #pragma once
 
+namespace zx {
+
 struct ZxLocalTime {
   int year = 0;     // four digits, e.g. 2009
   int month = 0;    // 1 to 12
@@ -13,3 +15,5 @@ struct ZxLocalTime {
   int yearDay = 0;  // day of the year, 0-based (1 January is 0)
   int weekDay = 0;  // day of the week, 0 (Sunday) to 6
 };
+
+}  // namespace zx

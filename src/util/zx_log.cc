@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zx {
+
 ZxLog::ZxLog(const System& system, std::FILE* console) : system_(system), console_(console) {}
 
 void ZxLog::setConsole(std::FILE* console) {
@@ -148,3 +150,5 @@ ZxLogLine ZxLogLine::warning(bool stamped) {
 ZxLogLine ZxLogLine::info(bool stamped) {
   return ZxLogLine(ZxLog::log(), LogCategory::kInfo, "INFO: ", stamped);
 }
+
+}  // namespace zx

@@ -42,6 +42,8 @@
 #include "util/zx_log_category.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 class ZxLog {
  public:
   using TimeSource = bool (*)(ZxLocalTime* out);
@@ -177,3 +179,5 @@ class ZxLogLine {
   ZxLog& sink_;
   bool enabled_;
 };
+
+}  // namespace zx

@@ -3,6 +3,8 @@
 // to masks live with the other flag tables (model/zx_flags.h).
 #pragma once
 
+namespace zx {
+
 namespace LogCategory {
 enum : int {
   kStartup = 0x1,
@@ -30,3 +32,5 @@ enum : int {
   kFile = 0x400000,
 };
 }  // namespace LogCategory
+
+}  // namespace zx

@@ -1,6 +1,8 @@
 // The per-thread out-of-memory flag.
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace ZxOutOfMemory {
 namespace {
 thread_local bool t_noted = false;
@@ -13,3 +15,5 @@ Watch::Watch() : before_(t_noted) { t_noted = false; }
 Watch::~Watch() { t_noted = t_noted || before_; }
 
 }  // namespace ZxOutOfMemory
+
+}  // namespace zx

@@ -15,6 +15,8 @@
 // noted the same way: it fails for want of memory the type can address.
 #pragma once
 
+namespace zx {
+
 namespace ZxOutOfMemory {
 
 // Marks the calling thread's flag.
@@ -40,12 +42,15 @@ class Watch {
 };
 
 }  // namespace ZxOutOfMemory
+}  // namespace zx
 
 #include <cstddef>
 #include <new>
 #include <utility>
 
 // A new T, or null (with the failure noted) when memory runs out.
+namespace zx {
+
 template <class T, class... Args>
 T* zxNew(Args&&... args) {
   T* p = new (std::nothrow) T(std::forward<Args>(args)...);
@@ -60,3 +65,5 @@ T* zxNewArray(size_t n) {
   if (!p) ZxOutOfMemory::note();
   return p;
 }
+
+}  // namespace zx

@@ -9,6 +9,8 @@
 
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 namespace {
 ZxString::ReleaseObserver g_releaseObserver = nullptr;
 
@@ -554,3 +556,5 @@ int ZxString::compare(const ZxString& s) const {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZxString& s) { return os << s.c_str(); }
+
+}  // namespace zx

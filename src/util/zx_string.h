@@ -49,6 +49,8 @@
 #include "util/zx_base.h"
 #include "util/zx_string_arena.h"
 
+namespace zx {
+
 class ZxString : public ZxBase {
   static constexpr int kInlineSize = 16;
 
@@ -293,3 +295,5 @@ std::ostream& operator<<(std::ostream& os, const ZxString& s);
 #error "ZxString's representation assumes a little-endian machine"
 #endif
 static_assert(sizeof(void*) != 8 || sizeof(ZxString) == 24, "a string is its table pointer and 16 bytes");
+
+}  // namespace zx

@@ -7,6 +7,8 @@
 
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 ZxStringArena& ZxStringArena::operator=(ZxStringArena&& other) noexcept {
   if (this != &other) {
     release();
@@ -69,3 +71,5 @@ void ZxStringArena::release() {
     head_ = next;
   }
 }
+
+}  // namespace zx

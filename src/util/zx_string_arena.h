@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zx {
+
 class ZxStringArena {
  public:
   ZxStringArena() = default;
@@ -76,3 +78,5 @@ class ZxStringArena {
 
   Block* head_ = nullptr;
 };
+
+}  // namespace zx

@@ -19,6 +19,8 @@
 #include "net/zx_request.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 // The reply as the client sees it: packed by the supervisor, unpacked here.

@@ -25,6 +25,8 @@
 #include "net/zx_scripted_supervisor.h"
 #include "serial/zx_log_capture.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::Answer;

@@ -19,6 +19,8 @@
 #include "net/zx_client_fixture.h"
 #include "net/zx_scripted_supervisor.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::ScriptedSupervisor;

@@ -10,6 +10,8 @@
 #include "model/zx_string_list.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::TempDir;

@@ -16,6 +16,8 @@
 #include "model/zx_string_list.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::native;

@@ -6,6 +6,8 @@
 #include "config/zx_config_tree.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 TEST(ConfigTreeRegression, WordsWithANulAfterSelfAreNotSelf) {

@@ -11,6 +11,8 @@
 #include "model/zx_string_list.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 // The whole tree as "section:key=value;...|" in sorted order.

@@ -10,6 +10,8 @@
 #include "config/zx_env_fixture.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 extern char** environ;
 
 namespace {

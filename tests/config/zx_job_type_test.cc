@@ -19,6 +19,8 @@
 #include "model/zx_string_list.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::native;
@@ -31,7 +33,7 @@ std::string in(const std::string& folder, const std::string& name) {
   return folder + zxtest::kSeparator + name;
 }
 
-ZxString zx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
+ZxString toZx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
 
 // A temporary installation: an empty configuration folder (no zx.conf), an
 // installation directory and a folder for job types, all under one
@@ -91,7 +93,7 @@ TEST_F(JobTypeTest, FindsTheTypeAlongTheSearchPathFirstFolderFirst) {
       {"", "maya", false, ""},
   };
   for (const Case& k : cases) {
-    ZxJobType type(zx(k.type), zx(k.searchPath));
+    ZxJobType type(toZx(k.type), toZx(k.searchPath));
     EXPECT_EQ(type.valid(), k.valid) << k.searchPath << " " << k.type;
     EXPECT_EQ(str(type.folder()), k.folder) << k.searchPath << " " << k.type;
     // Once found, the name is the type's folder.
@@ -113,11 +115,11 @@ TEST_F(JobTypeTest, DefaultSearchPathIsZxpathThenTemplatePathThenInstallation) {
 
   // ZXPATH wins over the template path, which wins over the installation.
   addType(tmp_.file("inst/types"), "maya", "detail = installed\n");
-  EXPECT_EQ(str(ZxJobType(zx("maya")).detail()), "installed");
+  EXPECT_EQ(str(ZxJobType(toZx("maya")).detail()), "installed");
   addType(tmp_.file("tpl"), "maya", "detail = template\n");
-  EXPECT_EQ(str(ZxJobType(zx("maya")).detail()), "template");
+  EXPECT_EQ(str(ZxJobType(toZx("maya")).detail()), "template");
   addType(types(), "maya", "detail = zxpath\n");
-  EXPECT_EQ(str(ZxJobType(zx("maya")).detail()), "zxpath");
+  EXPECT_EQ(str(ZxJobType(toZx("maya")).detail()), "zxpath");
 }
 
 TEST_F(JobTypeTest, VersionGates) {
@@ -143,11 +145,11 @@ TEST_F(JobTypeTest, VersionGates) {
   };
   for (const Case& c : cases) {
     std::string folder = addType(types(), "t", std::string(c.conf) + "detail = d\n");
-    ZxJobType type(zx("t"), zx(types()));
+    ZxJobType type(toZx("t"), toZx(types()));
     EXPECT_EQ(type.valid(), c.valid) << c.conf;
     // A type made for another version offers none of its values.
     EXPECT_EQ(str(type.detail()), c.valid ? "d" : "") << c.conf;
-    EXPECT_EQ(str(type.value(zx("detail"), false)), c.valid ? "d" : "") << c.conf;
+    EXPECT_EQ(str(type.value(toZx("detail"), false)), c.valid ? "d" : "") << c.conf;
   }
 }
 
@@ -178,7 +180,7 @@ TEST_F(JobTypeTest, WindowsBindingRule) {
   };
   for (const Case& c : cases) {
     std::string folder = addType(types(), "t", c.conf);
-    ZxJobType type(zx("t"), zx(types()));
+    ZxJobType type(toZx("t"), toZx(types()));
     ASSERT_TRUE(type.valid()) << c.conf;
     EXPECT_EQ(str(type.guiJobDisplayBinding()), c.binding) << c.conf;
     EXPECT_EQ(str(type.guiSubmitBinding()), c.binding) << c.conf;
@@ -199,7 +201,7 @@ TEST_F(JobTypeTest, FieldsFromTheirKeys) {
               "job_reservations = host.processors=1\njob_kind = k\njob_label = l\n"
               "job_account = acc\njob_hosts = h1\njob_groups = g\njob_flags = mail\n"
               "job_cpus = 4\njob_name = n\njob_status = blocked\n");
-  ZxJobType t(zx("maya"), zx(types()));
+  ZxJobType t(toZx("maya"), toZx(types()));
   ASSERT_TRUE(t.valid());
   EXPECT_EQ(str(t.icon()), in(folder, "maya.png"));
   EXPECT_EQ(str(t.submitBinding()), "mel");
@@ -267,16 +269,16 @@ TEST(JobTypePaths, ResolvePath) {
 
 TEST_F(JobTypeTest, ValueWithAndWithoutResolution) {
   std::string folder = addType(types(), "maya", "submit_library = submit.py\nabs = D:\\x\\submit.py\n");
-  ZxJobType type(zx("maya"), zx(types()));
-  EXPECT_EQ(str(type.value(zx("submit_library"), true)), in(folder, "submit.py"));
-  EXPECT_EQ(str(type.value(zx("submit_library"), false)), "submit.py");
-  EXPECT_EQ(str(type.value(zx("abs"), true)), "D:\\x\\submit.py");
-  EXPECT_EQ(str(type.value(zx("missing"), true)), in(folder, ""));
-  EXPECT_EQ(str(type.value(zx("missing"), false)), "");
+  ZxJobType type(toZx("maya"), toZx(types()));
+  EXPECT_EQ(str(type.value(toZx("submit_library"), true)), in(folder, "submit.py"));
+  EXPECT_EQ(str(type.value(toZx("submit_library"), false)), "submit.py");
+  EXPECT_EQ(str(type.value(toZx("abs"), true)), "D:\\x\\submit.py");
+  EXPECT_EQ(str(type.value(toZx("missing"), true)), in(folder, ""));
+  EXPECT_EQ(str(type.value(toZx("missing"), false)), "");
 
-  EXPECT_EQ(str(jobTypeValue(zx("maya"), zx("submit_library"), true)), in(folder, "submit.py"));
-  EXPECT_EQ(str(jobTypeValue(zx("houdini"), zx("submit_library"), false)), "");
-  EXPECT_EQ(str(jobTypeValue(zx("houdini"), zx("submit_library"), true)), native("/"));
+  EXPECT_EQ(str(jobTypeValue(toZx("maya"), toZx("submit_library"), true)), in(folder, "submit.py"));
+  EXPECT_EQ(str(jobTypeValue(toZx("houdini"), toZx("submit_library"), false)), "");
+  EXPECT_EQ(str(jobTypeValue(toZx("houdini"), toZx("submit_library"), true)), native("/"));
 }
 
 TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
@@ -310,12 +312,12 @@ TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
     } else {
       addType(types(), c.name, c.conf);
     }
-    ZxJobType type(zx(c.name), zx(types()));
+    ZxJobType type(toZx(c.name), toZx(types()));
     EXPECT_EQ(type.valid(), c.valid) << c.name;
     EXPECT_EQ(str(type.jobKind()), "") << c.name;
     EXPECT_EQ(str(type.submitBinding()), "") << c.name;
-    EXPECT_EQ(str(type.value(zx("maya_menu"), false)), "") << c.name;
-    EXPECT_EQ(str(type.value(zx("maya_menu"), true)), in(folder, "")) << c.name;
+    EXPECT_EQ(str(type.value(toZx("maya_menu"), false)), "") << c.name;
+    EXPECT_EQ(str(type.value(toZx("maya_menu"), true)), in(folder, "")) << c.name;
   }
 }
 
@@ -323,7 +325,7 @@ TEST_F(JobTypeTest, UnreadableJobConfIsInvalid) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::string folder = addType(types(), "locked", "detail = d\n");
   ::chmod(in(folder, "job.conf").c_str(), 0);
-  ZxJobType type(zx("locked"), zx(types()));
+  ZxJobType type(toZx("locked"), toZx(types()));
   EXPECT_FALSE(type.valid());
   EXPECT_EQ(str(type.detail()), "");
 }
@@ -336,7 +338,7 @@ TEST_F(JobTypeTest, TooLongPathsCountAsAbsentWithAWarning) {
   std::string typePath = in(longDir, "maya");
   ASSERT_GE(typePath.size(), 260u);
   testing::internal::CaptureStdout();
-  ZxJobType type(zx("maya"), zx(longDir));
+  ZxJobType type(toZx("maya"), toZx(longDir));
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(type.valid());
   EXPECT_EQ(printed, "WARNING: " + typePath + " exceeds MAX_PATH.\n");
@@ -379,7 +381,7 @@ TEST_F(JobTypeTest, SearchFoldersAreDistinctInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ZxStringList folders;
-    searchFolders(zx(c.path), folders);
+    searchFolders(toZx(c.path), folders);
     EXPECT_EQ(str(folders.join(",")), c.folders);
   }
 }
@@ -398,7 +400,7 @@ TEST_F(JobTypeTest, RepeatedSearchFoldersAreListedOnce) {
   for (int i = 0; i < repeats; ++i) path += ";" + types();
   env_.set("ZXPATH", path);
   testing::internal::CaptureStdout();
-  ZxJobType type(zx("maya"));
+  ZxJobType type(toZx("maya"));
   ZxStringList names;
   listJobTypes(ZxString(), names);
   std::string printed = testing::internal::GetCapturedStdout();
@@ -421,7 +423,7 @@ TEST_F(JobTypeTest, ListsValidTypesOnceSkippingDotFolders) {
   addType(tmp_.file("inst/types"), "katana", "");
 
   ZxStringList names;
-  listJobTypes(zx(second), names);
+  listJobTypes(toZx(second), names);
   std::vector<std::string> got;
   for (int i = 0; i < names.count(); ++i) got.push_back(str(*names.get(i)));
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),

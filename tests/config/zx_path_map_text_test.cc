@@ -8,6 +8,8 @@
 
 #include "config/zx_config_file.h"
 
+using namespace zx;
+
 namespace {
 
 using Pairs = std::vector<std::pair<const char*, const char*>>;

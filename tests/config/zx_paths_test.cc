@@ -9,6 +9,8 @@
 #include "config/zx_env_fixture.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::kWindows;

@@ -23,6 +23,8 @@
 #include "plugin/zx_package_string.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using meltest::MelRun;
@@ -125,7 +127,7 @@ TEST_F(CommandsAgainstSupervisor, SubmittedJobsComeBackNumberedAndJobinfoFindsTh
   ASSERT_EQ(accepted.size(), 2u) << lines[0];
   std::unique_ptr<ZxJob> first = jobOf(accepted[0]), second = jobOf(accepted[1]);
   ZxString me;
-  ASSERT_TRUE(zxos::userName(me));
+  ASSERT_TRUE(zx::os::userName(me));
   EXPECT_EQ(str(first->name()), a);
   EXPECT_EQ(str(second->name()), b);
   EXPECT_GT(first->id(), 0);

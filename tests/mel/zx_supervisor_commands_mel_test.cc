@@ -25,6 +25,8 @@
 #include "plugin/zx_job_hash.h"
 #include "serial/zx_pack_support.h"
 
+using namespace zx;
+
 namespace {
 
 using meltest::MelRun;
@@ -327,7 +329,7 @@ TEST_F(MelSupervisorTest, HelpAndVersionAnswerWithoutAsking) {
 
 TEST_F(MelSupervisorTest, JobinfoQueriesAndAnswersOneHashPerJob) {
   ZxString me;
-  ASSERT_TRUE(zxos::userName(me));
+  ASSERT_TRUE(zx::os::userName(me));
   const std::string self = "user=" + str(me);
   struct Case {
     std::string statement;

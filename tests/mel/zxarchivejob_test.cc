@@ -11,6 +11,8 @@
 #include "plugin/zx_job_hash.h"
 #include "serial/zx_pack.h"
 
+using namespace zx;
+
 namespace {
 
 using meltest::MelRun;

@@ -21,6 +21,8 @@
 #include "net/zx_client_fixture.h"
 #include "net/zx_scripted_supervisor.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::Answer;

@@ -17,6 +17,8 @@
 #include "plugin/zx_command_table.h"
 #include "plugin/zx_job_type_folders.h"
 
+using namespace zx;
+
 namespace {
 
 struct Arg {

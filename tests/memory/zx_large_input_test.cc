@@ -20,6 +20,8 @@
 #include "plugin/zx_command_table.h"
 #include "plugin/zx_job_type_folders.h"
 
+using namespace zx;
+
 namespace {
 
 MCreatorFunction creatorOf(const char* name) {

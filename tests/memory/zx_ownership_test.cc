@@ -16,6 +16,8 @@
 #include "serial/zx_writer.h"
 #include "util/zx_out_of_memory.h"
 
+using namespace zx;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZX_TEST_LEAK_CHECKS 1

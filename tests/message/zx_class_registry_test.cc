@@ -14,6 +14,8 @@
 #include "model/zx_server_records.h"
 #include "serial/zx_log_capture.h"
 
+using namespace zx;
+
 namespace {
 
 // The classes a message content may hold, with their type names.

@@ -21,6 +21,8 @@
 #include "model/zx_string_list.h"
 #include "serial/zx_log_capture.h"
 
+using namespace zx;
+
 namespace {
 
 // Hand-built binary forms.

@@ -11,6 +11,8 @@
 #include "support/zx_test_strings.h"
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 TEST(Callback, Defaults) {

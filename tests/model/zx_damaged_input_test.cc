@@ -13,6 +13,8 @@
 #include "model/zx_string_list.h"
 #include "serial/zx_pack_support.h"
 
+using namespace zx;
+
 namespace {
 
 class JobIdHash : public ZxHash<ZxJobId> {

@@ -11,6 +11,8 @@
 #include "model/zx_macro.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 std::string format(int code, bool withValues) {

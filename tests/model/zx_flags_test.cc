@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 using Rows = std::vector<std::pair<const char*, int>>;

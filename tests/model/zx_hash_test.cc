@@ -12,6 +12,8 @@
 #include "model/zx_string_list.h"
 #include "serial/zx_pack_support.h"
 
+using namespace zx;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

@@ -11,6 +11,8 @@
 #include "model/zx_job.h"
 #include "serial/zx_writer.h"
 
+using namespace zx;
+
 namespace zxtest {
 
 // Fills a subjob, work item, callback and variable with values that differ

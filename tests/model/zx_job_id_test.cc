@@ -11,6 +11,8 @@
 #include "model/zx_time.h"
 #include "serial/zx_pack_support.h"
 
+using namespace zx;
+
 namespace {
 
 TEST(ZxJobId, IdText) {

@@ -15,6 +15,8 @@
 #include "zx_job_fixture.h"
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 // Hand-written pieces of the binary form.

@@ -9,6 +9,8 @@
 
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 TEST(ZxMacAddress, SettingNormalises) {

@@ -12,6 +12,8 @@
 #include "serial/zx_pack_support.h"
 #include "serial/zx_writer.h"
 
+using namespace zx;
+
 namespace zxtest {
 
 inline std::string packed(const ZxPack& record) {

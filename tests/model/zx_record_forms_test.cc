@@ -25,6 +25,8 @@
 #include "model/zx_work_id.h"
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 ZxCommand* fillCommand(ZxCommand* c) {

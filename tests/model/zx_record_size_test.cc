@@ -10,6 +10,8 @@
 #include "serial/zx_pack.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace {
 
 TEST(RecordSize, RecordsCarryNoCodecState) {

@@ -20,6 +20,8 @@
 #include "support/zx_test_strings.h"
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 std::string hex(const std::string& bytes) {

@@ -11,6 +11,8 @@
 #include "model/zx_string_list.h"
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 std::string joined(const ZxStringList& tokens) {

@@ -14,6 +14,8 @@
 #include "serial/zx_pack_support.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 // Texts longer than the inline buffer, so that decoding shares them.

@@ -9,6 +9,8 @@
 
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 std::string compact(const ZxStatusTally& t) { return t.toCompactText().c_str(); }

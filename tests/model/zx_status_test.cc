@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+using namespace zx;
+
 namespace {
 
 TEST(ZxStatus, ConstructionAndNames) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 int g_destroyed = 0;

@@ -10,6 +10,8 @@
 #include "model/zx_trigger.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 TEST(TriggerText, ReadsEveryCategoryShape) {

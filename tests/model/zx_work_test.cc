@@ -10,6 +10,8 @@
 #include "zx_job_fixture.h"
 #include "zx_record_checks.h"
 
+using namespace zx;
+
 namespace {
 
 std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }

@@ -20,6 +20,8 @@
 #include "support/zx_test_strings.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace zxtest {
 
 // The replaced clock seam: what the code under test paused, and the
@@ -46,7 +48,7 @@ struct FakeClock {
     pauses().clear();
     randoms() = {0};
     nows().clear();
-    zxos::ClockHooks hooks;
+    zx::os::ClockHooks hooks;
     hooks.now = [] {
       std::vector<long long>& n = nows();
       if (n.empty()) return static_cast<int64_t>(::time(nullptr));
@@ -61,9 +63,9 @@ struct FakeClock {
       if (r.size() > 1) r.erase(r.begin());
       return v;
     };
-    zxos::setClockHooks(&hooks);
+    zx::os::setClockHooks(&hooks);
   }
-  static void uninstall() { zxos::setClockHooks(nullptr); }
+  static void uninstall() { zx::os::setClockHooks(nullptr); }
 };
 
 class ClientTest : public testing::Test {

@@ -25,6 +25,8 @@
 #include "os/zx_os_user.h"
 #include "serial/zx_log_capture.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::Answer;
@@ -55,7 +57,7 @@ TEST_F(ExchangeTest, StampsTheSenderIntoEveryRequest) {
   ASSERT_TRUE(client.exchange("127.0.0.1", s.port(), r.message, reply));
 
   ZxString user;
-  if (!zxos::userName(user)) user.clear();
+  if (!zx::os::userName(user)) user.clear();
   const std::vector<zxtest::Received> got = s.received();
   ASSERT_EQ(got.size(), 2u);
   for (size_t i = 0; i < got.size(); ++i) {
@@ -65,7 +67,7 @@ TEST_F(ExchangeTest, StampsTheSenderIntoEveryRequest) {
     EXPECT_EQ(m->version(), 530);
     EXPECT_EQ(str(m->user()), str(user));
     EXPECT_EQ(str(m->domain()), "STUDIO");
-    EXPECT_EQ(str(m->macAddress().value()), str(ZxMacAddress(zxos::hardwareAddress()).value()));
+    EXPECT_EQ(str(m->macAddress().value()), str(ZxMacAddress(zx::os::hardwareAddress()).value()));
     EXPECT_EQ(str(m->zexaDomain()), i == 0 ? "farm" : "other");
     EXPECT_EQ(str(m->zexaRegion()), "east");
   }

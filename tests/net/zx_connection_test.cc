@@ -26,6 +26,8 @@
 #include "net/zx_net_peer.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZX_TEST_ASAN 1
@@ -76,11 +78,11 @@ void echoFrames(int fd) {
 
 // A loopback port with nothing listening on it.
 int closedPort() {
-  int fd = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+  int fd = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
   int port = 0;
-  zxos::bindSocket(fd, zxtest::kLoopback, 0, nullptr);
-  zxos::socketName(fd, nullptr, &port, nullptr);
-  zxos::closeSocket(fd, nullptr);
+  zx::os::bindSocket(fd, zxtest::kLoopback, 0, nullptr);
+  zx::os::socketName(fd, nullptr, &port, nullptr);
+  zx::os::closeSocket(fd, nullptr);
   return port;
 }
 
@@ -170,23 +172,23 @@ TEST(Connection, ConnectFailuresLeaveItInactive) {
 TEST(Connection, ConnectWaitsNoLongerThanTheTimeout) {
   // A listener whose backlog is full drops new handshakes, so a connect to
   // it hangs as one to an unreachable host would.
-  int listener = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+  int listener = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
   int port = 0;
-  ASSERT_TRUE(zxos::bindSocket(listener, zxtest::kLoopback, 0, nullptr));
-  ASSERT_TRUE(zxos::listenSocket(listener, 0, nullptr));
-  zxos::socketName(listener, nullptr, &port, nullptr);
+  ASSERT_TRUE(zx::os::bindSocket(listener, zxtest::kLoopback, 0, nullptr));
+  ASSERT_TRUE(zx::os::listenSocket(listener, 0, nullptr));
+  zx::os::socketName(listener, nullptr, &port, nullptr);
   std::vector<int> fillers;
   for (int i = 0; i < 8; ++i) {
     // Each handshake is begun and left going (no wait).
-    int f = zxos::openSocket(zxos::SocketType::kStream, nullptr);
-    zxos::connectWithin(f, zxtest::kLoopback, port, 0, nullptr);
+    int f = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
+    zx::os::connectWithin(f, zxtest::kLoopback, port, 0, nullptr);
     fillers.push_back(f);
   }
   auto start = Clock::now();
   ZxConnection c("127.0.0.1", port, ZxConnection::kTcp, 200);
   const long long elapsed = msSince(start);
-  for (int f : fillers) zxos::closeSocket(f, nullptr);
-  zxos::closeSocket(listener, nullptr);
+  for (int f : fillers) zx::os::closeSocket(f, nullptr);
+  zx::os::closeSocket(listener, nullptr);
   if (c.isActive()) GTEST_SKIP() << "this system completes connects beyond a full backlog";
   EXPECT_EQ(c.error().code(), 35);
   EXPECT_GE(elapsed, 150);
@@ -560,7 +562,7 @@ TEST(Connection, SecureKindsConnectButCarryNothing) {
 TEST(Connection, WrappedSocketsAreOwnedOnlyByStreamKinds) {
   int first = -1;
   int second = -1;
-  ASSERT_TRUE(zxos::socketPair(zxos::SocketType::kStream, &first, &second, nullptr));
+  ASSERT_TRUE(zx::os::socketPair(zx::os::SocketType::kStream, &first, &second, nullptr));
   {
     ZxConnection borrowed(first, ZxConnection::kUdp);
     EXPECT_TRUE(borrowed.isActive());

@@ -21,6 +21,8 @@
 #include "os/zx_os_user.h"
 #include "serial/zx_log_capture.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::FakeClock;
@@ -31,7 +33,7 @@ constexpr long long kWhen = 1500000000;  // a modification time the tests set
 
 ZxString user() {
   ZxString name;
-  if (!zxos::userName(name)) name.clear();
+  if (!zx::os::userName(name)) name.clear();
   return name;
 }
 

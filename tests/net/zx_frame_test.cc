@@ -10,6 +10,8 @@
 
 #include "net/zx_net_peer.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::big32;

@@ -15,6 +15,8 @@
 #include "serial/zx_log_capture.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001u;

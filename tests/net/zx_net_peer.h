@@ -19,6 +19,8 @@
 #include "config/zx_env_fixture.h"
 #include "os/zx_os_socket.h"
 
+using namespace zx;
+
 namespace zxtest {
 
 // The peers below use the OS layer's own socket calls, so that they run
@@ -36,21 +38,21 @@ constexpr int kAddressInUse = EADDRINUSE;
 constexpr int kMessageTooLong = EMSGSIZE;
 #endif
 inline std::string systemText(int number) {
-  const ZxString text = zxos::errorText(number);
+  const ZxString text = zx::os::errorText(number);
   return std::string(text.c_str(), static_cast<size_t>(text.length()));
 }
 
 // Whether `socket` is still an open socket.
-inline bool isOpenSocket(int socket) { return zxos::socketName(socket, nullptr, nullptr, nullptr); }
+inline bool isOpenSocket(int socket) { return zx::os::socketName(socket, nullptr, nullptr, nullptr); }
 
 // Sends every byte (waiting while the socket is full); false when the peer
 // has gone.
 inline bool writeAll(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    long r = zxos::sendSome(fd, bytes.data() + sent, bytes.size() - sent, nullptr);
-    if (r == zxos::kWouldBlock) {
-      if (zxos::waitWritable(fd, 10000, nullptr) != zxos::WaitResult::kReady) return false;
+    long r = zx::os::sendSome(fd, bytes.data() + sent, bytes.size() - sent, nullptr);
+    if (r == zx::os::kWouldBlock) {
+      if (zx::os::waitWritable(fd, 10000, nullptr) != zx::os::WaitResult::kReady) return false;
       continue;
     }
     if (r <= 0) return false;
@@ -65,9 +67,9 @@ inline std::string readUntilClosed(int fd, int limitMs = 10000) {
   char buf[65536];
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (std::chrono::steady_clock::now() < end) {
-    if (zxos::waitReadable(fd, 50, nullptr) != zxos::WaitResult::kReady) continue;
-    long r = zxos::receiveSome(fd, buf, sizeof buf, nullptr);
-    if (r == zxos::kWouldBlock) continue;
+    if (zx::os::waitReadable(fd, 50, nullptr) != zx::os::WaitResult::kReady) continue;
+    long r = zx::os::receiveSome(fd, buf, sizeof buf, nullptr);
+    if (r == zx::os::kWouldBlock) continue;
     if (r <= 0) break;
     out.append(buf, static_cast<size_t>(r));
   }
@@ -77,7 +79,7 @@ inline std::string readUntilClosed(int fd, int limitMs = 10000) {
 // Whether `fd` has something to read within limitMs (a queued datagram, a
 // connection to accept): what a test waits on instead of pausing.
 inline bool readable(int fd, int limitMs = 5000) {
-  return zxos::waitReadable(fd, limitMs, nullptr) == zxos::WaitResult::kReady;
+  return zx::os::waitReadable(fd, limitMs, nullptr) == zx::os::WaitResult::kReady;
 }
 
 inline std::string big32(uint32_t v) {
@@ -129,26 +131,27 @@ class ScriptedPeer {
  public:
   enum Ownership { kPeerClosesSocket, kScriptKeepsSocket };
   explicit ScriptedPeer(std::function<void(int)> script, Ownership ownership = kPeerClosesSocket) {
-    listener_ = zxos::openSocket(zxos::SocketType::kStream, nullptr);
-    if (listener_ == zxos::kNoSocket || !zxos::bindSocket(listener_, kLoopback, 0, nullptr) ||
-        !zxos::listenSocket(listener_, 4, nullptr) ||
-        !zxos::socketName(listener_, nullptr, &port_, nullptr)) {
+    listener_ = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
+    if (listener_ == zx::os::kNoSocket || !zx::os::bindSocket(listener_, kLoopback, 0, nullptr) ||
+        !zx::os::listenSocket(listener_, 4, nullptr) ||
+        !zx::os::socketName(listener_, nullptr, &port_, nullptr)) {
       ADD_FAILURE() << "cannot listen on 127.0.0.1";
       return;
     }
     thread_ = std::thread([this, script, ownership] {
-      if (zxos::waitReadable(listener_, 10000, nullptr) != zxos::WaitResult::kReady) return;  // nobody came
-      int fd = zxos::acceptSocket(listener_, nullptr, nullptr, nullptr);
+      if (zx::os::waitReadable(listener_, 10000, nullptr) != zx::os::WaitResult::kReady)
+        return;  // nobody came
+      int fd = zx::os::acceptSocket(listener_, nullptr, nullptr, nullptr);
       if (fd < 0) return;
       script(fd);
-      if (ownership == kPeerClosesSocket) zxos::closeSocket(fd, nullptr);
+      if (ownership == kPeerClosesSocket) zx::os::closeSocket(fd, nullptr);
     });
   }
   ScriptedPeer(const ScriptedPeer&) = delete;
   ScriptedPeer& operator=(const ScriptedPeer&) = delete;
   ~ScriptedPeer() {
     if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) zxos::closeSocket(listener_, nullptr);
+    if (listener_ >= 0) zx::os::closeSocket(listener_, nullptr);
   }
   int port() const { return port_; }
   // Waits for the script to end.
@@ -166,29 +169,29 @@ class ScriptedPeer {
 class LoopbackUdp {
  public:
   LoopbackUdp() {
-    fd_ = zxos::openSocket(zxos::SocketType::kDatagram, nullptr);
-    if (fd_ == zxos::kNoSocket || !zxos::bindSocket(fd_, kLoopback, 0, nullptr) ||
-        !zxos::socketName(fd_, nullptr, &port_, nullptr))
+    fd_ = zx::os::openSocket(zx::os::SocketType::kDatagram, nullptr);
+    if (fd_ == zx::os::kNoSocket || !zx::os::bindSocket(fd_, kLoopback, 0, nullptr) ||
+        !zx::os::socketName(fd_, nullptr, &port_, nullptr))
       ADD_FAILURE() << "cannot bind a UDP socket on 127.0.0.1";
   }
   LoopbackUdp(const LoopbackUdp&) = delete;
   LoopbackUdp& operator=(const LoopbackUdp&) = delete;
   ~LoopbackUdp() {
-    if (fd_ >= 0) zxos::closeSocket(fd_, nullptr);
+    if (fd_ >= 0) zx::os::closeSocket(fd_, nullptr);
   }
   int port() const { return port_; }
   int fd() const { return fd_; }
 
   // One datagram (empty when none came within limitMs) and its sender's port.
   std::string receive(int* senderPort = nullptr, int limitMs = 5000) {
-    if (zxos::waitReadable(fd_, limitMs, nullptr) != zxos::WaitResult::kReady) return std::string();
+    if (zx::os::waitReadable(fd_, limitMs, nullptr) != zx::os::WaitResult::kReady) return std::string();
     char buf[70000];
-    long r = zxos::receiveFrom(fd_, buf, sizeof buf, nullptr, senderPort, nullptr);
+    long r = zx::os::receiveFrom(fd_, buf, sizeof buf, nullptr, senderPort, nullptr);
     return r > 0 ? std::string(buf, static_cast<size_t>(r)) : std::string();
   }
   // Sends one datagram to 127.0.0.1:port.
   void sendTo(int port, const std::string& bytes) {
-    zxos::sendTo(fd_, bytes.data(), bytes.size(), kLoopback, port, nullptr);
+    zx::os::sendTo(fd_, bytes.data(), bytes.size(), kLoopback, port, nullptr);
   }
 
  private:

@@ -29,6 +29,8 @@
 #include "serial/zx_pack_support.h"
 #include "serial/zx_writer.h"
 
+using namespace zx;
+
 namespace zxtest {
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;

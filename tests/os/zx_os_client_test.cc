@@ -19,12 +19,14 @@
 #include "os/zx_os_host.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::TempDir;
 
-zxos::HardwareAdapter adapter(std::initializer_list<int> bytes, bool loopback = false) {
-  zxos::HardwareAdapter a;
+zx::os::HardwareAdapter adapter(std::initializer_list<int> bytes, bool loopback = false) {
+  zx::os::HardwareAdapter a;
   int i = 0;
   for (int b : bytes) a.address[i++] = static_cast<unsigned char>(b);
   a.loopback = loopback;
@@ -34,7 +36,7 @@ zxos::HardwareAdapter adapter(std::initializer_list<int> bytes, bool loopback = 
 TEST(OsAdapters, TheLastRealAdapterGivesTheAddress) {
   struct Case {
     const char* name;
-    std::vector<zxos::HardwareAdapter> adapters;
+    std::vector<zx::os::HardwareAdapter> adapters;
     const char* address;
   };
   const std::vector<Case> cases = {
@@ -49,10 +51,10 @@ TEST(OsAdapters, TheLastRealAdapterGivesTheAddress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(str(zxos::pickHardwareAddress(c.adapters)), c.address);
+    EXPECT_EQ(str(zx::os::pickHardwareAddress(c.adapters)), c.address);
   }
   // Whatever this machine has, the answer keeps the form (or is empty).
-  const std::string mine = str(zxos::hardwareAddress());
+  const std::string mine = str(zx::os::hardwareAddress());
   if (!mine.empty()) {
     ASSERT_EQ(mine.size(), 17u);
     for (size_t i = 0; i < mine.size(); ++i)
@@ -68,8 +70,8 @@ std::string readText(const std::string& path) {
 TEST(OsFiles, ReplacingAFileIsOneStepPrivateAndLeavesNothingBehind) {
   TempDir tmp;
   const std::string target = tmp.file("cache.tmp");
-  ASSERT_TRUE(zxos::replaceFile(target.c_str(), "first"));
-  ASSERT_TRUE(zxos::replaceFile(target.c_str(), "10.1.2.3"));
+  ASSERT_TRUE(zx::os::replaceFile(target.c_str(), "first"));
+  ASSERT_TRUE(zx::os::replaceFile(target.c_str(), "10.1.2.3"));
   EXPECT_EQ(readText(target), "10.1.2.3");
   struct stat info;
   ASSERT_EQ(::lstat(target.c_str(), &info), 0);
@@ -79,14 +81,14 @@ TEST(OsFiles, ReplacingAFileIsOneStepPrivateAndLeavesNothingBehind) {
   const std::string other = tmp.write("other", "untouched");
   ::unlink(target.c_str());
   ASSERT_EQ(::symlink(other.c_str(), target.c_str()), 0);
-  ASSERT_TRUE(zxos::replaceFile(target.c_str(), "new"));
+  ASSERT_TRUE(zx::os::replaceFile(target.c_str(), "new"));
   EXPECT_EQ(readText(other), "untouched");
   EXPECT_EQ(readText(target), "new");
 
   // A folder that does not exist: nothing written, nothing left.
-  EXPECT_FALSE(zxos::replaceFile(tmp.file("absent/cache.tmp").c_str(), "x"));
+  EXPECT_FALSE(zx::os::replaceFile(tmp.file("absent/cache.tmp").c_str(), "x"));
   ZxBaseList<ZxString> names;
-  ASSERT_TRUE(zxos::listDirectory(tmp.path().c_str(), names));
+  ASSERT_TRUE(zx::os::listDirectory(tmp.path().c_str(), names));
   EXPECT_EQ(names.count(), 2);  // cache.tmp and other, no temporary file
 }
 
@@ -97,10 +99,10 @@ TEST(OsFiles, ModificationTimes) {
   times.actime = times.modtime = 1500000000;
   ASSERT_EQ(::utime(path.c_str(), &times), 0);
   int64_t when = 0;
-  ASSERT_TRUE(zxos::modificationTime(path.c_str(), &when));
+  ASSERT_TRUE(zx::os::modificationTime(path.c_str(), &when));
   EXPECT_EQ(when, 1500000000);
-  EXPECT_FALSE(zxos::modificationTime(tmp.file("absent").c_str(), &when));
-  EXPECT_FALSE(zxos::modificationTime("", &when));
+  EXPECT_FALSE(zx::os::modificationTime(tmp.file("absent").c_str(), &when));
+  EXPECT_FALSE(zx::os::modificationTime("", &when));
 }
 
 std::vector<int>& pausesSeen() {
@@ -109,24 +111,24 @@ std::vector<int>& pausesSeen() {
 }
 
 TEST(OsClock, TestsReplaceTheClockThePausesAndTheNumbers) {
-  zxos::ClockHooks hooks;
+  zx::os::ClockHooks hooks;
   hooks.now = [] { return static_cast<int64_t>(1234); };
   hooks.pause = [](int seconds) { pausesSeen().push_back(seconds); };
   hooks.random = [] { return 99999; };
-  zxos::setClockHooks(&hooks);
+  zx::os::setClockHooks(&hooks);
   EXPECT_EQ(ZxOsHost::unixNow(), 1234);
-  zxos::pauseSeconds(7);
-  zxos::pauseSeconds(0);  // nothing to pause
+  zx::os::pauseSeconds(7);
+  zx::os::pauseSeconds(0);  // nothing to pause
   EXPECT_EQ(pausesSeen(), std::vector<int>{7});
-  EXPECT_EQ(zxos::randomNumber(), zxos::kRandomMax);  // held to the range
-  zxos::setClockHooks(nullptr);
+  EXPECT_EQ(zx::os::randomNumber(), zx::os::kRandomMax);  // held to the range
+  zx::os::setClockHooks(nullptr);
 
   EXPECT_GT(ZxOsHost::unixNow(), 1500000000);
   std::set<int> seen;
   for (int i = 0; i < 1000; ++i) {
-    const int r = zxos::randomNumber();
+    const int r = zx::os::randomNumber();
     ASSERT_GE(r, 0);
-    ASSERT_LE(r, zxos::kRandomMax);
+    ASSERT_LE(r, zx::os::kRandomMax);
     seen.insert(r);
   }
   EXPECT_GT(seen.size(), 900u);  // the numbers spread

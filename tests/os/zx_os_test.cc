@@ -28,6 +28,8 @@
 #include "serial/zx_log_capture.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::ScopedEnv;
@@ -38,19 +40,19 @@ TEST(OsPaths, ConfigFolderIsEtcUnlessOverridden) {
   ScopedEnv env;
   ZxString out;
   env.unset("ZX_CONF_DIR");
-  ASSERT_TRUE(zxos::configFolder(out));
+  ASSERT_TRUE(zx::os::configFolder(out));
   EXPECT_EQ(str(out), "/etc");
   env.set("ZX_CONF_DIR", "");
-  ASSERT_TRUE(zxos::configFolder(out));
+  ASSERT_TRUE(zx::os::configFolder(out));
   EXPECT_EQ(str(out), "/etc");
   env.set("ZX_CONF_DIR", "/srv/zx conf");
-  ASSERT_TRUE(zxos::configFolder(out));
+  ASSERT_TRUE(zx::os::configFolder(out));
   EXPECT_EQ(str(out), "/srv/zx conf");
   // A folder name no file system holds is refused, and `out` stays as it was.
-  env.set("ZX_CONF_DIR", std::string(zxos::kMaxFolderName, 'a'));
-  EXPECT_FALSE(zxos::configFolder(out));
+  env.set("ZX_CONF_DIR", std::string(zx::os::kMaxFolderName, 'a'));
+  EXPECT_FALSE(zx::os::configFolder(out));
   EXPECT_EQ(str(out), "/srv/zx conf");
-  EXPECT_STREQ(zxos::defaultInstallDir(), "/opt/kvl/zexa");
+  EXPECT_STREQ(zx::os::defaultInstallDir(), "/opt/kvl/zexa");
 }
 
 TEST(OsPaths, TempFolderFromRuntimeDirMustBePrivate) {
@@ -59,7 +61,7 @@ TEST(OsPaths, TempFolderFromRuntimeDirMustBePrivate) {
   std::string runtime = tmp.mkdir("run", 0700);
   ZxString out;
   env.set("XDG_RUNTIME_DIR", runtime + "/");
-  ASSERT_TRUE(zxos::tempFolder(out));
+  ASSERT_TRUE(zx::os::tempFolder(out));
   EXPECT_EQ(str(out), runtime);  // the trailing separator is dropped
 
   struct Case {
@@ -80,7 +82,7 @@ TEST(OsPaths, TempFolderFromRuntimeDirMustBePrivate) {
   for (const Case& c : cases) {
     env.set("XDG_RUNTIME_DIR", c.path);
     ZxString kept("kept");
-    EXPECT_FALSE(zxos::tempFolder(kept)) << c.what;
+    EXPECT_FALSE(zx::os::tempFolder(kept)) << c.what;
     EXPECT_EQ(str(kept), "kept") << c.what;
   }
 }
@@ -90,7 +92,7 @@ TEST(OsPaths, TempFolderUnderTmpdirIsCreatedPrivate) {
   ScopedEnv env;
   env.unset("XDG_RUNTIME_DIR").set("TMPDIR", tmp.path() + "/");
   ZxString out;
-  ASSERT_TRUE(zxos::tempFolder(out));
+  ASSERT_TRUE(zx::os::tempFolder(out));
   std::string expected = tmp.path() + "/zx-" + std::to_string(geteuid());
   EXPECT_EQ(str(out), expected);
   struct stat info;
@@ -99,7 +101,7 @@ TEST(OsPaths, TempFolderUnderTmpdirIsCreatedPrivate) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   // A second call finds the same folder.
   ZxString again;
-  ASSERT_TRUE(zxos::tempFolder(again));
+  ASSERT_TRUE(zx::os::tempFolder(again));
   EXPECT_EQ(str(again), expected);
 }
 
@@ -128,7 +130,7 @@ TEST(OsPaths, TempFolderRefusesPlantedEntries) {
       ASSERT_EQ(chown(planted.c_str(), 4242, 4242), 0);
     }
     ZxString out;
-    EXPECT_FALSE(zxos::tempFolder(out)) << c.what;
+    EXPECT_FALSE(zx::os::tempFolder(out)) << c.what;
     EXPECT_TRUE(out.isEmpty()) << c.what;
   }
 }
@@ -149,26 +151,26 @@ TEST(OsFiles, PathKindsAndTheLengthRule) {
 
   struct Case {
     std::string path;
-    zxos::PathKind kind;
+    zx::os::PathKind kind;
     bool warns;
   };
   const Case cases[] = {
-      {file, zxos::PathKind::kFile, false},  {dir, zxos::PathKind::kDirectory, false},
-      {fifo, zxos::PathKind::kOther, false}, {tmp.file("absent"), zxos::PathKind::kAbsent, false},
-      {"", zxos::PathKind::kAbsent, false},  {under, zxos::PathKind::kDirectory, false},
-      {at, zxos::PathKind::kAbsent, true},
+      {file, zx::os::PathKind::kFile, false},  {dir, zx::os::PathKind::kDirectory, false},
+      {fifo, zx::os::PathKind::kOther, false}, {tmp.file("absent"), zx::os::PathKind::kAbsent, false},
+      {"", zx::os::PathKind::kAbsent, false},  {under, zx::os::PathKind::kDirectory, false},
+      {at, zx::os::PathKind::kAbsent, true},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
-    zxos::PathKind kind = zxos::pathKind(ZxString(c.path.c_str()));
+    zx::os::PathKind kind = zx::os::pathKind(ZxString(c.path.c_str()));
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(kind, c.kind) << c.path;
     EXPECT_EQ(printed, c.warns ? "WARNING: " + c.path + " exceeds MAX_PATH.\n" : "") << c.path;
   }
-  EXPECT_TRUE(zxos::isFile(ZxString(file.c_str())));
-  EXPECT_TRUE(zxos::isDirectory(ZxString(dir.c_str())));
-  EXPECT_FALSE(zxos::isDirectory(ZxString(file.c_str())));
-  EXPECT_TRUE(zxos::exists(ZxString(fifo.c_str())));
+  EXPECT_TRUE(zx::os::isFile(ZxString(file.c_str())));
+  EXPECT_TRUE(zx::os::isDirectory(ZxString(dir.c_str())));
+  EXPECT_FALSE(zx::os::isDirectory(ZxString(file.c_str())));
+  EXPECT_TRUE(zx::os::exists(ZxString(fifo.c_str())));
 }
 
 TEST(OsFiles, ReadFileTakesRegularFilesOnly) {
@@ -181,22 +183,22 @@ TEST(OsFiles, ReadFileTakesRegularFilesOnly) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   ZxString out("stale");
-  ASSERT_TRUE(zxos::readFile(ZxString(file.c_str()), out));
+  ASSERT_TRUE(zx::os::readFile(ZxString(file.c_str()), out));
   EXPECT_EQ(str(out), data);  // bytes kept as they are, NUL and CR included
-  ASSERT_TRUE(zxos::readFile(ZxString(empty.c_str()), out));
+  ASSERT_TRUE(zx::os::readFile(ZxString(empty.c_str()), out));
   EXPECT_TRUE(out.isEmpty());
   const std::string refused[] = {dir, fifo, tmp.file("missing"), "", "/dev/zero"};
   for (const std::string& path : refused) {
     out = "stale";
-    EXPECT_FALSE(zxos::readFile(ZxString(path.c_str()), out)) << path;  // a FIFO must not block
+    EXPECT_FALSE(zx::os::readFile(ZxString(path.c_str()), out)) << path;  // a FIFO must not block
     EXPECT_TRUE(out.isEmpty()) << path;
   }
   // A NUL byte in the path would make the system read the file named by the
   // bytes before it.
   ZxString cut(file.c_str(), static_cast<int>(file.size()));
   cut.append('\0').append("x");
-  EXPECT_FALSE(zxos::readFile(cut, out));
-  EXPECT_EQ(zxos::pathKind(cut), zxos::PathKind::kAbsent);
+  EXPECT_FALSE(zx::os::readFile(cut, out));
+  EXPECT_EQ(zx::os::pathKind(cut), zx::os::PathKind::kAbsent);
 }
 #endif
 
@@ -205,16 +207,16 @@ TEST(OsFiles, FileOverTheReadCapIsRefusedWithOneLogLine) {
   std::string big = tmp.file("big.conf");
   std::error_code e;
   tmp.write("big.conf", "");
-  std::filesystem::resize_file(big, zxos::kMaxReadBytes + 1, e);  // sparse where it can be
+  std::filesystem::resize_file(big, zx::os::kMaxReadBytes + 1, e);  // sparse where it can be
   ASSERT_FALSE(e) << e.message();
   std::string fits = tmp.write("fits.conf", std::string(100, '\0'));
 
   ZxLogCapture log;
   ZxString out;
-  zxos::ReadFailure why = zxos::ReadFailure::kNone;
-  EXPECT_FALSE(zxos::readFile(ZxString(big.c_str()), out, &why));
-  EXPECT_EQ(why, zxos::ReadFailure::kTooLarge);
-  EXPECT_TRUE(zxos::readFile(ZxString(fits.c_str()), out));
+  zx::os::ReadFailure why = zx::os::ReadFailure::kNone;
+  EXPECT_FALSE(zx::os::readFile(ZxString(big.c_str()), out, &why));
+  EXPECT_EQ(why, zx::os::ReadFailure::kTooLarge);
+  EXPECT_TRUE(zx::os::readFile(ZxString(fits.c_str()), out));
   EXPECT_EQ(out.length(), 100);
   EXPECT_EQ(log.text(), "WARNING: " + big + " is larger than 64 MiB and was not read.\n");
 }
@@ -222,25 +224,25 @@ TEST(OsFiles, FileOverTheReadCapIsRefusedWithOneLogLine) {
 TEST(OsFiles, WriteFileReplacesContentAndListingSkipsDots) {
   TempDir tmp;
   ZxString path(tmp.file("w").c_str());
-  ASSERT_TRUE(zxos::writeFile(path, "first text"));
-  ASSERT_TRUE(zxos::writeFile(path, "second"));
+  ASSERT_TRUE(zx::os::writeFile(path, "first text"));
+  ASSERT_TRUE(zx::os::writeFile(path, "second"));
   ZxString back;
-  ASSERT_TRUE(zxos::readFile(path, back));
+  ASSERT_TRUE(zx::os::readFile(path, back));
   EXPECT_EQ(str(back), "second");
-  EXPECT_FALSE(zxos::writeFile(ZxString(tmp.file("no/such/dir").c_str()), "x"));
+  EXPECT_FALSE(zx::os::writeFile(ZxString(tmp.file("no/such/dir").c_str()), "x"));
   // The temporary file of each write went away with its rename.
   ZxStringList left;
-  ASSERT_TRUE(zxos::listDirectory(ZxString(tmp.path().c_str()), left));
+  ASSERT_TRUE(zx::os::listDirectory(ZxString(tmp.path().c_str()), left));
   EXPECT_EQ(str(left.join(",")), "w");
 
   tmp.mkdir(".svn");
   tmp.mkdir("maya");
   ZxStringList names;
-  ASSERT_TRUE(zxos::listDirectory(ZxString(tmp.path().c_str()), names));
+  ASSERT_TRUE(zx::os::listDirectory(ZxString(tmp.path().c_str()), names));
   names.sort();
   EXPECT_EQ(str(names.join(",")), ".svn,maya,w");
   ZxStringList none;
-  EXPECT_FALSE(zxos::listDirectory(ZxString(tmp.file("missing").c_str()), none));
+  EXPECT_FALSE(zx::os::listDirectory(ZxString(tmp.file("missing").c_str()), none));
   EXPECT_EQ(none.count(), 0);
 }
 
@@ -274,7 +276,7 @@ TEST(OsFiles, WriteFileWritesRegularFilesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZxString path(c.path.data(), static_cast<int>(c.path.size()));
-    EXPECT_EQ(zxos::writeFile(path, ZxString("new text")), c.written);
+    EXPECT_EQ(zx::os::writeFile(path, ZxString("new text")), c.written);
   }
   struct stat info;
   ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
@@ -288,7 +290,7 @@ TEST(OsFiles, WriteFileWritesRegularFilesOnly) {
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   ZxString back;
-  ASSERT_TRUE(zxos::readFile(ZxString(file.c_str()), back));
+  ASSERT_TRUE(zx::os::readFile(ZxString(file.c_str()), back));
   EXPECT_EQ(str(back), "new text");
 }
 
@@ -305,15 +307,15 @@ TEST(OsFiles, FailedWriteKeepsTheOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 8;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = zxos::writeFile(ZxString(file.c_str()), ZxString(std::string(4096, 'x').c_str()));
+  bool written = zx::os::writeFile(ZxString(file.c_str()), ZxString(std::string(4096, 'x').c_str()));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_FALSE(written);
   ZxString back;
-  ASSERT_TRUE(zxos::readFile(ZxString(file.c_str()), back));
+  ASSERT_TRUE(zx::os::readFile(ZxString(file.c_str()), back));
   EXPECT_EQ(str(back), "the old archive");
   ZxStringList names;
-  ASSERT_TRUE(zxos::listDirectory(ZxString(tmp.path().c_str()), names));
+  ASSERT_TRUE(zx::os::listDirectory(ZxString(tmp.path().c_str()), names));
   EXPECT_EQ(str(names.join(",")), "archive");
 }
 
@@ -321,11 +323,11 @@ TEST(OsUser, NameAndIdComeFromTheProcessAccount) {
   ZxString name;
   struct passwd* pw = getpwuid(geteuid());
   if (!pw) GTEST_SKIP() << "no password entry for this account";
-  ASSERT_TRUE(zxos::userName(name));
+  ASSERT_TRUE(zx::os::userName(name));
   EXPECT_EQ(str(name), pw->pw_name);
-  EXPECT_EQ(str(zxos::userIdText()), std::to_string(geteuid()));
+  EXPECT_EQ(str(zx::os::userIdText()), std::to_string(geteuid()));
   ZxString domain("kept");
-  EXPECT_FALSE(zxos::logonDomain(domain));
+  EXPECT_FALSE(zx::os::logonDomain(domain));
   EXPECT_EQ(str(domain), "kept");
 }
 #endif
@@ -334,24 +336,24 @@ TEST(OsEnv, BlockWorkingFolderAndLookup) {
   ScopedEnv env;
   env.set("ZX_OS_TEST_VAR", "a=b c").unset("ZX_OS_TEST_UNSET");
   ZxStringList block;
-  zxos::environmentBlock(block);
+  zx::os::environmentBlock(block);
   bool found = false;
   for (int i = 0; i < block.count(); ++i)
     if (str(*block.get(i)) == "ZX_OS_TEST_VAR=a=b c") found = true;
   EXPECT_TRUE(found);
-  EXPECT_EQ(str(zxos::getEnv("ZX_OS_TEST_VAR")), "a=b c");
-  EXPECT_TRUE(zxos::getEnv("ZX_OS_TEST_UNSET").isEmpty());
-  EXPECT_TRUE(zxos::getEnv(nullptr).isEmpty());
+  EXPECT_EQ(str(zx::os::getEnv("ZX_OS_TEST_VAR")), "a=b c");
+  EXPECT_TRUE(zx::os::getEnv("ZX_OS_TEST_UNSET").isEmpty());
+  EXPECT_TRUE(zx::os::getEnv(nullptr).isEmpty());
 
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ZxString here;
-  ASSERT_TRUE(zxos::currentDirectory(here));
+  ASSERT_TRUE(zx::os::currentDirectory(here));
   EXPECT_EQ(str(here), cwd);
 
 #if !defined(_WIN32)  // no drive letters here
   ZxStringList drives, targets;
-  zxos::driveMounts(drives, targets);
+  zx::os::driveMounts(drives, targets);
   EXPECT_EQ(drives.count(), 0);
 #endif
 }

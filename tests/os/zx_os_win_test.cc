@@ -21,13 +21,15 @@
 #include "os/zx_os_socket.h"
 #include "os/zx_os_user.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::ScopedEnv;
 using zxtest::TempDir;
 
 std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
-ZxString zx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
+ZxString toZx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -37,25 +39,25 @@ TEST(OsWinPaths, FoldersFollowTheWindowsLayout) {
   TempDir tmp;
   ZxString out;
   env.unset("ZX_CONF_DIR");
-  ASSERT_TRUE(zxos::configFolder(out));
+  ASSERT_TRUE(zx::os::configFolder(out));
   EXPECT_TRUE(endsWith(str(out), "\\Kvl\\Zexa")) << str(out);
   env.set("ZX_CONF_DIR", "D:\\farm\\conf");
-  ASSERT_TRUE(zxos::configFolder(out));
+  ASSERT_TRUE(zx::os::configFolder(out));
   EXPECT_EQ(str(out), "D:\\farm\\conf");
-  ASSERT_TRUE(zxos::localDataFolder(out));
+  ASSERT_TRUE(zx::os::localDataFolder(out));
   EXPECT_TRUE(endsWith(str(out), "\\VirtualStore\\Windows")) << str(out);
-  ASSERT_TRUE(zxos::systemFolder(out));
-  EXPECT_EQ(zxos::pathKind(out), zxos::PathKind::kDirectory) << str(out);
+  ASSERT_TRUE(zx::os::systemFolder(out));
+  EXPECT_EQ(zx::os::pathKind(out), zx::os::PathKind::kDirectory) << str(out);
   // The temporary folder comes without its trailing separator.
   env.set("TMP", tmp.path() + "\\").set("TEMP", tmp.path() + "\\");
-  ASSERT_TRUE(zxos::tempFolder(out));
+  ASSERT_TRUE(zx::os::tempFolder(out));
   EXPECT_EQ(str(out), tmp.path());
   ZxString from, to;
-  ASSERT_TRUE(zxos::programFolderAlias(from, to));
+  ASSERT_TRUE(zx::os::programFolderAlias(from, to));
   EXPECT_EQ(str(from), "C:\\Program Files");
   EXPECT_EQ(str(to), "C:\\Program Files (x86)");
-  EXPECT_STREQ(zxos::defaultInstallDir(), "C:\\Program Files\\kvl\\zexa");
-  EXPECT_EQ(zxos::kPathSeparator, '\\');
+  EXPECT_STREQ(zx::os::defaultInstallDir(), "C:\\Program Files\\kvl\\zexa");
+  EXPECT_EQ(zx::os::kPathSeparator, '\\');
 }
 
 // Reserved device names answer attributes like files but are none: no
@@ -72,26 +74,26 @@ TEST(OsWinFiles, ReservedNamesAndTheLengthRule) {
   std::filesystem::create_directory(under);
   struct Case {
     std::string path;
-    zxos::PathKind kind;
+    zx::os::PathKind kind;
   };
   const Case cases[] = {
-      {file, zxos::PathKind::kFile},
-      {dir, zxos::PathKind::kDirectory},
-      {"NUL", zxos::PathKind::kOther},
-      {dir + "\\CON", zxos::PathKind::kOther},
-      {tmp.file("absent"), zxos::PathKind::kAbsent},
-      {under, zxos::PathKind::kDirectory},
-      {at, zxos::PathKind::kAbsent},
-      {"Q:\\no\\such\\drive", zxos::PathKind::kAbsent},
+      {file, zx::os::PathKind::kFile},
+      {dir, zx::os::PathKind::kDirectory},
+      {"NUL", zx::os::PathKind::kOther},
+      {dir + "\\CON", zx::os::PathKind::kOther},
+      {tmp.file("absent"), zx::os::PathKind::kAbsent},
+      {under, zx::os::PathKind::kDirectory},
+      {at, zx::os::PathKind::kAbsent},
+      {"Q:\\no\\such\\drive", zx::os::PathKind::kAbsent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     testing::internal::CaptureStdout();
-    const zxos::PathKind kind = zxos::pathKind(zx(c.path));
+    const zx::os::PathKind kind = zx::os::pathKind(toZx(c.path));
     const std::string printed = testing::internal::GetCapturedStdout();
     // A reserved name may also count as absent: either way it is no file.
-    if (c.kind == zxos::PathKind::kOther)
-      EXPECT_TRUE(kind == zxos::PathKind::kOther || kind == zxos::PathKind::kAbsent);
+    if (c.kind == zx::os::PathKind::kOther)
+      EXPECT_TRUE(kind == zx::os::PathKind::kOther || kind == zx::os::PathKind::kAbsent);
     else
       EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(printed, c.path == at ? "WARNING: " + at + " exceeds MAX_PATH.\n" : "");
@@ -99,14 +101,14 @@ TEST(OsWinFiles, ReservedNamesAndTheLengthRule) {
   for (const char* device : {"NUL", "CON", "COM1"}) {
     SCOPED_TRACE(device);
     ZxString out("stale");
-    EXPECT_FALSE(zxos::readFile(ZxString(device), out));
+    EXPECT_FALSE(zx::os::readFile(ZxString(device), out));
     EXPECT_TRUE(out.isEmpty());
-    EXPECT_FALSE(zxos::writeFile(ZxString(device), ZxString("x")));
+    EXPECT_FALSE(zx::os::writeFile(ZxString(device), ZxString("x")));
   }
   ZxString out;
-  EXPECT_FALSE(zxos::readFile(zx(dir), out));
-  EXPECT_FALSE(zxos::writeFile(zx(dir), ZxString("x")));
-  EXPECT_FALSE(zxos::writeFile(ZxString("Q:\\no\\such\\drive\\f"), ZxString("x")));
+  EXPECT_FALSE(zx::os::readFile(toZx(dir), out));
+  EXPECT_FALSE(zx::os::writeFile(toZx(dir), ZxString("x")));
+  EXPECT_FALSE(zx::os::writeFile(ZxString("Q:\\no\\such\\drive\\f"), ZxString("x")));
 }
 
 // A folder "Übung" and a file "Zoë.conf": UTF-8 inside the library, the
@@ -118,32 +120,32 @@ TEST(OsWinFiles, NamesOutsideTheCodePage) {
                              "bung";
   const std::string file = folder + "\\Zo\xC3\xAB.conf";
   std::filesystem::create_directory(std::filesystem::u8path(folder));
-  ASSERT_EQ(zxos::pathKind(zx(folder)), zxos::PathKind::kDirectory);
-  ASSERT_TRUE(zxos::writeFile(zx(file), ZxString("client_timeout = 5\n")));
+  ASSERT_EQ(zx::os::pathKind(toZx(folder)), zx::os::PathKind::kDirectory);
+  ASSERT_TRUE(zx::os::writeFile(toZx(file), ZxString("client_timeout = 5\n")));
   // The name on disk is the wide one, not the UTF-8 bytes read as ANSI.
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(tmp.path()) / L"\u00dcbung" / L"Zo\u00eb.conf"));
   ZxString back;
-  ASSERT_TRUE(zxos::readFile(zx(file), back));
+  ASSERT_TRUE(zx::os::readFile(toZx(file), back));
   EXPECT_EQ(str(back), "client_timeout = 5\n");
-  EXPECT_TRUE(zxos::isFile(zx(file)));
+  EXPECT_TRUE(zx::os::isFile(toZx(file)));
   ZxStringList names;
-  ASSERT_TRUE(zxos::listDirectory(zx(folder), names));
+  ASSERT_TRUE(zx::os::listDirectory(toZx(folder), names));
   EXPECT_EQ(str(names.join(",")), "Zo\xC3\xAB.conf");
   ZxString resolved;
-  ASSERT_TRUE(zxos::resolvedPath(zx(file), resolved));
+  ASSERT_TRUE(zx::os::resolvedPath(toZx(file), resolved));
   EXPECT_TRUE(endsWith(str(resolved),
                        "\\\xC3\x9C"
                        "bung\\Zo\xC3\xAB.conf"))
       << str(resolved);
   int64_t modified = 0;
-  ASSERT_TRUE(zxos::modificationTime(zx(file), &modified));
+  ASSERT_TRUE(zx::os::modificationTime(toZx(file), &modified));
   EXPECT_GT(modified, 1230767999);
 
   ScopedEnv env;
   ASSERT_EQ(_wputenv_s(L"ZX_OS_WIN_NAME", L"Zo\u00eb"), 0);
-  EXPECT_EQ(str(zxos::getEnv("ZX_OS_WIN_NAME")), "Zo\xC3\xAB");
+  EXPECT_EQ(str(zx::os::getEnv("ZX_OS_WIN_NAME")), "Zo\xC3\xAB");
   ZxStringList block;
-  zxos::environmentBlock(block);
+  zx::os::environmentBlock(block);
   bool found = false;
   for (int i = 0; i < block.count(); ++i) {
     const std::string entry = str(*block.get(i));
@@ -156,67 +158,67 @@ TEST(OsWinFiles, NamesOutsideTheCodePage) {
 
 TEST(OsWinFiles, WritesReplaceInOneStepAndLeaveNothingBehind) {
   TempDir tmp;
-  const ZxString path = zx(tmp.file("job.conf"));
-  ASSERT_TRUE(zxos::writeFile(path, ZxString("first")));
-  ASSERT_TRUE(zxos::writeFile(path, ZxString("second")));
-  ASSERT_TRUE(zxos::replaceFile(zx(tmp.file("cache")), ZxString("10.1.2.3")));
-  ASSERT_TRUE(zxos::replaceFile(zx(tmp.file("cache")), ZxString("10.1.2.4")));
+  const ZxString path = toZx(tmp.file("job.conf"));
+  ASSERT_TRUE(zx::os::writeFile(path, ZxString("first")));
+  ASSERT_TRUE(zx::os::writeFile(path, ZxString("second")));
+  ASSERT_TRUE(zx::os::replaceFile(toZx(tmp.file("cache")), ZxString("10.1.2.3")));
+  ASSERT_TRUE(zx::os::replaceFile(toZx(tmp.file("cache")), ZxString("10.1.2.4")));
   ZxString back;
-  ASSERT_TRUE(zxos::readFile(path, back));
+  ASSERT_TRUE(zx::os::readFile(path, back));
   EXPECT_EQ(str(back), "second");
-  ASSERT_TRUE(zxos::readFile(zx(tmp.file("cache")), back));
+  ASSERT_TRUE(zx::os::readFile(toZx(tmp.file("cache")), back));
   EXPECT_EQ(str(back), "10.1.2.4");
   ZxStringList names;
-  ASSERT_TRUE(zxos::listDirectory(zx(tmp.path()), names));
+  ASSERT_TRUE(zx::os::listDirectory(toZx(tmp.path()), names));
   names.sort();
   EXPECT_EQ(str(names.join(",")), "cache,job.conf");
 
   // The log's files: appended to, created when missing, removed.
-  const ZxString log = zx(tmp.file("zx.log"));
-  ASSERT_TRUE(zxos::appendFile(log, "a\n", 2));
-  ASSERT_TRUE(zxos::appendFile(log, "b\n", 2));
-  ASSERT_TRUE(zxos::readFile(log, back));
+  const ZxString log = toZx(tmp.file("zx.log"));
+  ASSERT_TRUE(zx::os::appendFile(log, "a\n", 2));
+  ASSERT_TRUE(zx::os::appendFile(log, "b\n", 2));
+  ASSERT_TRUE(zx::os::readFile(log, back));
   EXPECT_EQ(str(back), "a\nb\n");
-  EXPECT_TRUE(zxos::appendFile(ZxString("NUL"), "x", 1));  // the discard device
-  ASSERT_TRUE(zxos::removeFile(log));
-  EXPECT_FALSE(zxos::exists(log));
+  EXPECT_TRUE(zx::os::appendFile(ZxString("NUL"), "x", 1));  // the discard device
+  ASSERT_TRUE(zx::os::removeFile(log));
+  EXPECT_FALSE(zx::os::exists(log));
 }
 
 TEST(OsWinSockets, ErrorsNameTheCallAndTheSystemText) {
-  ASSERT_TRUE(zxos::startSockets());
-  int listener = zxos::openSocket(zxos::SocketType::kStream, nullptr);
+  ASSERT_TRUE(zx::os::startSockets());
+  int listener = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
   int port = 0;
-  ASSERT_TRUE(zxos::bindSocket(listener, 0x7f000001u, 0, nullptr));
-  ASSERT_TRUE(zxos::socketName(listener, nullptr, &port, nullptr));
-  zxos::closeSocket(listener, nullptr);  // nothing listens on the port now
-  int s = zxos::openSocket(zxos::SocketType::kStream, nullptr);
-  zxos::SocketError error;
-  EXPECT_FALSE(zxos::connectWithin(s, 0x7f000001u, port, 2000, &error));
-  zxos::closeSocket(s, nullptr);
+  ASSERT_TRUE(zx::os::bindSocket(listener, 0x7f000001u, 0, nullptr));
+  ASSERT_TRUE(zx::os::socketName(listener, nullptr, &port, nullptr));
+  zx::os::closeSocket(listener, nullptr);  // nothing listens on the port now
+  int s = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
+  zx::os::SocketError error;
+  EXPECT_FALSE(zx::os::connectWithin(s, 0x7f000001u, port, 2000, &error));
+  zx::os::closeSocket(s, nullptr);
   EXPECT_STREQ(error.call, "connect");
   const std::string text = str(error.text());
   EXPECT_EQ(text.rfind("connect: ", 0), 0u) << text;
   EXPECT_GT(text.size(), std::string("connect: ").size() + 8) << text;
   EXPECT_EQ(text.back() == '.' || text.back() == '\n', false) << text;
   // Numbers below Winsock's are the C runtime's.
-  EXPECT_FALSE(zxos::errorText(10061).isEmpty());
-  EXPECT_FALSE(zxos::errorText(22).isEmpty());
+  EXPECT_FALSE(zx::os::errorText(10061).isEmpty());
+  EXPECT_FALSE(zx::os::errorText(22).isEmpty());
 }
 
 TEST(OsWinAccount, UserDomainHostAndDrives) {
   ZxString name;
-  ASSERT_TRUE(zxos::userName(name));
+  ASSERT_TRUE(zx::os::userName(name));
   EXPECT_FALSE(name.isEmpty());
   ZxString domain;
-  if (zxos::logonDomain(domain)) {
+  if (zx::os::logonDomain(domain)) {
     EXPECT_FALSE(domain.isEmpty());
   }
   EXPECT_FALSE(ZxOsHost::hostName().isEmpty());
   ZxString here;
-  ASSERT_TRUE(zxos::currentDirectory(here));
-  EXPECT_EQ(zxos::pathKind(here), zxos::PathKind::kDirectory) << str(here);
+  ASSERT_TRUE(zx::os::currentDirectory(here));
+  EXPECT_EQ(zx::os::pathKind(here), zx::os::PathKind::kDirectory) << str(here);
   ZxStringList drives, targets;
-  zxos::driveMounts(drives, targets);
+  zx::os::driveMounts(drives, targets);
   ASSERT_EQ(drives.count(), targets.count());
   for (int i = 0; i < drives.count(); ++i) {
     const std::string drive = str(*drives.get(i));

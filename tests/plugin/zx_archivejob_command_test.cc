@@ -20,6 +20,8 @@
 #include "serial/zx_pack.h"
 #include "serial/zx_pack_support.h"
 
+using namespace zx;
+
 namespace {
 
 // Collects the messages shown with displayError.

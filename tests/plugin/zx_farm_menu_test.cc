@@ -11,6 +11,8 @@
 
 #include "plugin/zx_job_type_folders.h"
 
+using namespace zx;
+
 namespace {
 
 class FarmMenu : public JobTypeFolders {

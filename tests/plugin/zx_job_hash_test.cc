@@ -17,11 +17,13 @@
 #include "plugin/zx_package_tree.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
-ZxString zx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
+ZxString toZx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
 
-std::unique_ptr<ZxJob> job(const std::string& hash) { return std::unique_ptr<ZxJob>(hashToJob(zx(hash))); }
+std::unique_ptr<ZxJob> job(const std::string& hash) { return std::unique_ptr<ZxJob>(hashToJob(toZx(hash))); }
 
 std::string hashOf(const ZxJob& j) {
   ZxString out;
@@ -32,7 +34,7 @@ std::string hashOf(const ZxJob& j) {
 // One level of a package string: the type word, then the elements.
 std::vector<std::string> level(const std::string& text) {
   ZxStringList list;
-  parsePackage(zx(text), list);
+  parsePackage(toZx(text), list);
   std::vector<std::string> items;
   for (int i = 0; i < list.count(); ++i) items.push_back(str(*list.get(i)));
   return items;
@@ -155,7 +157,7 @@ TEST(JobHash, ANestedLevelLeftUnquotedIsRefusedRatherThanMisread) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hash);
     ZxString error;
-    EXPECT_EQ(checkJobHash(zx(c.hash), error), c.cutKey == nullptr);
+    EXPECT_EQ(checkJobHash(toZx(c.hash), error), c.cutKey == nullptr);
     if (c.cutKey)
       EXPECT_EQ(str(error).rfind(std::string("'") + c.cutKey + "' holds", 0), 0u) << str(error);
     else
@@ -481,10 +483,10 @@ TEST(JobHash, SubjobsOnlyWhenPresentAgendaOnlyWhenNotEmpty) {
     ZxSubjob* s = new ZxSubjob;
     s->setId(i);
     s->setPid(40);
-    s->setHost(zx("node" + std::to_string(i)));
+    s->setHost(toZx("node" + std::to_string(i)));
     s->setAddress(ZxAddress(0x7F000001u));
     s->setStatus(ZxStatus(336));
-    s->setData(zx("(=(f=" + std::to_string(i) + "))"));
+    s->setData(toZx("(=(f=" + std::to_string(i) + "))"));
     j.subjobs().append(s);
   }
   Hash h = hashParts(hashOf(j));
@@ -513,7 +515,7 @@ TEST(JobHash, SubjobsOnlyWhenPresentAgendaOnlyWhenNotEmpty) {
 class HashTextVisitor {
  public:
   HashTextVisitor() { items_.add("hash"); }
-  void number(const char* key, long long value) { add(key, zx(std::to_string(value))); }
+  void number(const char* key, long long value) { add(key, toZx(std::to_string(value))); }
   void text(const char* key, const ZxString& value) { add(key, value); }
   void text(const char* key, const char* value) { add(key, value); }
   void package(const char* key, const ZxString& compact) { add(key, compactToPackage(compact)); }
@@ -576,7 +578,7 @@ TEST(JobHash, TheVisitedFieldsAreTheJobHashsKeysAndValues) {
   const ZxJob empty;
   for (const ZxJob* one : {static_cast<const ZxJob*>(j.get()), &empty}) {
     HashTextVisitor visitor;
-    zxfields::visitJob(*one, visitor);
+    zxjobfields::visitJob(*one, visitor);
     EXPECT_EQ(str(visitor.text()), hashOf(*one));
   }
 }
@@ -658,7 +660,7 @@ TEST(JobHash, DeeplyNestedPackagesReturnNormally) {
   // Stored compact data nests without quoting: a million levels.
   std::string deep(1000000, '(');
   deep += std::string(1000000, ')');
-  std::unique_ptr<ZxJob> d(hashToJob(zx("{data " + deep + "}")));
+  std::unique_ptr<ZxJob> d(hashToJob(toZx("{data " + deep + "}")));
   ASSERT_EQ(d->data().length(), 2000000);
   ASSERT_TRUE(jobToHash(d.get(), out));
   EXPECT_GT(out.length(), 2000000);
@@ -679,7 +681,7 @@ TEST(JobHash, ManyDeepPackagesShareOneBoundInAHash) {
   ZxJob j;
   for (int i = 0; i < 12; ++i) {
     ZxWork* work = new ZxWork;
-    work->setData(zx(compact));
+    work->setData(toZx(compact));
     j.agenda().append(work);
   }
   ZxString out;

@@ -13,6 +13,8 @@
 #include "config/zx_env_fixture.h"
 #include "config/zx_paths.h"
 
+using namespace zx;
+
 // Records what the plug-in asks of Maya. Sourcing and running MEL fail, as
 // for a script that does not load and an unknown procedure.
 class RecordingHost : public mayahost::Host {

@@ -20,6 +20,8 @@
 #include "model/zx_flags.h"
 #include "plugin/zx_job_type_folders.h"
 
+using namespace zx;
+
 namespace {
 
 using mayahost::CommandResult;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 using Words = std::vector<std::string>;

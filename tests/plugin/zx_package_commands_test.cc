@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 using Strings = std::vector<std::string>;

@@ -6,9 +6,11 @@
 
 #include "plugin/zx_package_tree.h"
 
+using namespace zx;
+
 namespace {
 
-ZxString zx(const std::string& s) { return ZxString(s.data(), static_cast<int>(s.size())); }
+ZxString toZx(const std::string& s) { return ZxString(s.data(), static_cast<int>(s.size())); }
 
 // A compact text of `levels` nested unnamed nodes around the value `leaf`.
 std::string nestedCompact(int levels, const std::string& leaf) {
@@ -29,7 +31,7 @@ TEST(PackageRegression, PackageStringStaysWithinItsTreeBound) {
   const Case cases[] = {{10, true}, {20, true}, {26, false}, {60, false}};
   for (const Case& c : cases) {
     std::string compact = nestedCompact(c.levels, "\"");
-    PackageNode* tree = readCompact(zx(compact));
+    PackageNode* tree = readCompact(toZx(compact));
     ASSERT_NE(tree, nullptr);
     ZxString package = treeToPackage(tree);
     EXPECT_LE(package.length(),

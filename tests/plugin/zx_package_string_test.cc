@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 using Items = std::vector<std::string>;

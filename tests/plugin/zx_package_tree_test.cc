@@ -13,9 +13,11 @@
 #include "plugin/zx_package_string.h"
 #include "support/zx_test_strings.h"
 
+using namespace zx;
+
 namespace {
 
-ZxString zx(const std::string& s) { return ZxString(s.data(), static_cast<int>(s.size())); }
+ZxString toZx(const std::string& s) { return ZxString(s.data(), static_cast<int>(s.size())); }
 std::string name(const PackageNode* n) { return std::string(n->name(), n->nameLength()); }
 std::string value(const PackageNode* n) { return std::string(n->value(), n->valueLength()); }
 
@@ -28,7 +30,7 @@ struct Tree {
 
 PackageNode* treeOf(const std::string& package) {
   PackageNode* node = PackageNode::create();
-  packageToTree(zx(package), node);
+  packageToTree(toZx(package), node);
   return node;
 }
 
@@ -147,7 +149,7 @@ TEST(PackageTree, PackageToCompactAndBack) {
       {"{q \"say \\\"hi\\\"\"}", "(=(q=say \"hi\"))", "{q \"say \\\"hi\\\"\"}"},
   };
   for (const Case& c : cases) {
-    ZxString compact = packageToCompact(zx(c.package));
+    ZxString compact = packageToCompact(toZx(c.package));
     EXPECT_EQ(str(compact), c.compact) << c.package;
     EXPECT_EQ(str(compactToPackage(compact)), c.back) << c.package;
   }
@@ -165,9 +167,9 @@ TEST(PackageTree, TrickyValuesSurviveTheStoredForm) {
   ZxStringList array;
   array.add("array");
   for (size_t i = 0; i < values.size(); ++i) {
-    hash.add(zx("k" + std::to_string(i)));
-    hash.add(zx(values[i]));
-    array.add(zx(values[i]));
+    hash.add(toZx("k" + std::to_string(i)));
+    hash.add(toZx(values[i]));
+    array.add(toZx(values[i]));
   }
   for (ZxStringList* level : {&hash, &array}) {
     SCOPED_TRACE(str(*level->get(0)));
@@ -211,7 +213,7 @@ TEST(PackageTree, ReadsMalformedCompactText) {
       {"(=a\\qb)", "(=aqb)"},
   };
   for (const Case& c : cases) {
-    Tree t(readCompact(zx(c.in)));
+    Tree t(readCompact(toZx(c.in)));
     EXPECT_EQ(t.root ? str(writeCompact(t.root)) : "-", c.normalised) << c.in;
   }
   Tree empty(readCompact("(=)"));
@@ -225,7 +227,7 @@ TEST(PackageTree, EveryTruncatedPrefixReadsToAStableTree) {
   // must give the same tree.
   const std::string compact = "(=(name=job1)(env=(PATH=/bin)(Q=a b))(v=a\\=b\\(c\\))(=x)(=)(k=))";
   for (size_t n = 0; n <= compact.size(); ++n) {
-    Tree t(readCompact(zx(compact.substr(0, n))));
+    Tree t(readCompact(toZx(compact.substr(0, n))));
     if (n == 0) {
       EXPECT_EQ(t.root, nullptr);
       continue;
@@ -257,7 +259,7 @@ TEST(PackageTree, DeepPackageTextIsBounded) {
   while (deepest->childCount() > 0) deepest = deepest->childAt(0);
   EXPECT_EQ(deepest->valueLength(), 2 * (half - kMaxPackageDepth));
   EXPECT_EQ(str(treeToPackage(t.root)), text);
-  EXPECT_EQ(str(compactToPackage(packageToCompact(zx(text)))), text);
+  EXPECT_EQ(str(compactToPackage(packageToCompact(toZx(text)))), text);
 }
 
 TEST(PackageTree, DeepCompactTextIsBounded) {
@@ -265,7 +267,7 @@ TEST(PackageTree, DeepCompactTextIsBounded) {
   std::string deep;
   for (int i = 0; i < levels; ++i) deep += "(=";
   deep += std::string(levels, ')');
-  Tree t(readCompact(zx(deep)));
+  Tree t(readCompact(toZx(deep)));
   ASSERT_NE(t.root, nullptr);
   EXPECT_EQ(chainDepth(t.root), kMaxPackageDepth);
   // Converting it: the escapes of an empty value double at every level, far
@@ -274,13 +276,13 @@ TEST(PackageTree, DeepCompactTextIsBounded) {
   // package with the element left out.
   {
     ZxOutOfMemory::Watch watch;
-    EXPECT_EQ(str(compactToPackage(zx(deep))), "");
+    EXPECT_EQ(str(compactToPackage(toZx(deep))), "");
     EXPECT_TRUE(watch.failed());
   }
 
   // Text after a part nested too deep is still read in its place.
   std::string mixed = "(=(a=1)" + deep + "(b=2))";
-  Tree m(readCompact(zx(mixed)));
+  Tree m(readCompact(toZx(mixed)));
   ASSERT_EQ(m.root->childCount(), 3);
   EXPECT_EQ(name(m.root->childAt(2)), "b");
   EXPECT_EQ(value(m.root->childAt(2)), "2");
@@ -320,8 +322,8 @@ std::string referencePackage(const PackageNode* n) {
   ZxStringList list;
   list.add(hash ? "hash" : "array");
   for (int i = 0; i < n->childCount(); ++i) {
-    if (hash) list.add(zx(name(n->childAt(i))));
-    list.add(zx(referencePackage(n->childAt(i))));
+    if (hash) list.add(toZx(name(n->childAt(i))));
+    list.add(toZx(referencePackage(n->childAt(i))));
   }
   ZxString text;
   writePackage(list, text);

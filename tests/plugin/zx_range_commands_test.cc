@@ -15,6 +15,8 @@
 
 #include "util/zx_frame_list.h"
 
+using namespace zx;
+
 namespace {
 
 using mayahost::CommandResult;

@@ -22,6 +22,8 @@
 #include "plugin/zx_job_commands.h"
 #include "plugin/zx_job_control_commands.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::FakeClock;

@@ -13,6 +13,8 @@
 
 #include "util/zx_log.h"
 
+using namespace zx;
+
 class ZxLogCapture {
  public:
   ZxLogCapture() : start_(fileSize()) {}

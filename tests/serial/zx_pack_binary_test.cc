@@ -8,6 +8,8 @@
 #include "serial/zx_pack.h"
 #include "zx_pack_support.h"
 
+using namespace zx;
+
 using namespace zxtest;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "serial/zx_text_reader.h"
 #include "serial/zx_writer.h"
 
+using namespace zx;
+
 namespace zxtest {
 
 // One field of each value kind.

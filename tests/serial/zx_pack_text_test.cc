@@ -11,6 +11,8 @@
 #include "serial/zx_text_parser.h"
 #include "zx_pack_support.h"
 
+using namespace zx;
+
 using namespace zxtest;
 
 namespace {

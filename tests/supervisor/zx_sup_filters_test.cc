@@ -15,6 +15,8 @@
 #include "support/zx_test_strings.h"
 #include "zx_sup_sqlite_store.h"
 
+using namespace zx;
+
 namespace {
 
 using zxsup::Store;

@@ -33,6 +33,8 @@
 #include "zx_sup_jobs.h"
 #include "zx_sup_sqlite_store.h"
 
+using namespace zx;
+
 namespace {
 
 using zxsup::Store;

@@ -30,6 +30,8 @@
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
+using namespace zx;
+
 namespace {
 
 using zxtest::Supervisor;

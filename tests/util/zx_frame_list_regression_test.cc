@@ -8,6 +8,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_frame_list.h"
 
+using namespace zx;
+
 namespace {
 
 std::vector<int> framesOfChunks(const ZxStringList& chunks) {

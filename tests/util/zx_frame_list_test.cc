@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 std::vector<int> framesOf(const FrameList& l) {

@@ -20,6 +20,8 @@
 #include "model/zx_flags.h"
 #include "os/zx_os_files.h"
 
+using namespace zx;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,7 +39,8 @@ ZxString fixedHost() { return g_host; }
 
 // The fixed clock and host, and the OS layer's files.
 ZxLog::System testSystem() {
-  return ZxLog::System{fixedClock, fixedHost, zxos::appendFile, zxos::fileModifiedTime, zxos::removeFile};
+  return ZxLog::System{fixedClock, fixedHost, zx::os::appendFile, zx::os::fileModifiedTime,
+                       zx::os::removeFile};
 }
 
 ZxLocalTime at(int year, int month, int day, int hour, int minute, int second, int yearDay) {

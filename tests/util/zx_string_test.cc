@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using namespace zx;
+
 namespace {
 
 TEST(ZxString, DefaultIsEmptyAndNeverNull) {

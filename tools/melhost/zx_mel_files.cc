@@ -4,20 +4,22 @@
 #include "os/zx_os_files.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace mel {
 
 ScriptRead readScriptFile(const std::string& path, std::string& out, std::string& error) {
   out.clear();
   ZxString text;
-  zxos::ReadFailure why = zxos::ReadFailure::kNone;
-  if (!zxos::readFile(ZxString(path.data(), static_cast<int>(path.size())), text, &why)) {
+  zx::os::ReadFailure why = zx::os::ReadFailure::kNone;
+  if (!zx::os::readFile(ZxString(path.data(), static_cast<int>(path.size())), text, &why)) {
     switch (why) {
-      case zxos::ReadFailure::kNotFound:
+      case zx::os::ReadFailure::kNotFound:
         return ScriptRead::kMissing;
-      case zxos::ReadFailure::kNotRegular:
+      case zx::os::ReadFailure::kNotRegular:
         error = "\"" + path + "\" is not a regular file";
         break;
-      case zxos::ReadFailure::kTooLarge:
+      case zx::os::ReadFailure::kTooLarge:
         error = "\"" + path + "\" is too large";
         break;
       default:

@@ -1,6 +1,6 @@
 // Reading MEL script files: the script named on the command line and every
 // file that `source` runs. They are read through the client library's OS
-// layer (zxos::readFile), so opening never blocks: a named pipe or a device
+// layer (zx::os::readFile), so opening never blocks: a named pipe or a device
 // is refused at once instead of hanging the host, and only regular files are
 // read.
 #pragma once

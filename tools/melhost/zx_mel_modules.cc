@@ -14,6 +14,8 @@
 #include "zx_mel_files.h"
 #include "zx_mel_system.h"
 
+using namespace zx;
+
 namespace mel {
 namespace {
 
@@ -51,7 +53,7 @@ std::string under(const std::string& root, const std::string& path) {
 }
 
 bool isRegular(const std::string& path) {
-  return zxos::isRegularFile(ZxString(path.data(), static_cast<int>(path.size())));
+  return zx::os::isRegularFile(ZxString(path.data(), static_cast<int>(path.size())));
 }
 
 struct Module {

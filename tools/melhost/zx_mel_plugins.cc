@@ -15,6 +15,8 @@
 #include "zx_mel_modules.h"
 #include "zx_mel_system.h"
 
+using namespace zx;
+
 namespace mel {
 namespace {
 
@@ -84,7 +86,7 @@ bool PluginSet::load(const std::string& nameOrPath, std::string& name, std::stri
     }
   }
   // Loading would wait for ever on a named pipe: only regular files are opened.
-  if (!zxos::isRegularFile(ZxString(path.data(), static_cast<int>(path.size())))) {
+  if (!zx::os::isRegularFile(ZxString(path.data(), static_cast<int>(path.size())))) {
     error = "not a regular file";
     return false;
   }

@@ -40,6 +40,8 @@
 #include "util/zx_out_of_memory.h"
 #include "zx_jobs_json.h"
 
+using namespace zx;
+
 namespace {
 
 using json = nlohmann::json;
@@ -292,19 +294,19 @@ int runPing(bool asJson) {
 }
 
 // Reads the whole of `path` ("-": standard input) into `out`, at most
-// zxos::kMaxReadBytes: a file through the OS layer's bounded whole-file read
+// zx::os::kMaxReadBytes: a file through the OS layer's bounded whole-file read
 // (regular files only), standard input in chunks up to the same cap.
 bool readInput(const std::string& path, std::string& out) {
   if (path != "-") {
     ZxString bytes;
-    if (!zxos::readFile(zxText(path), bytes)) return false;
+    if (!zx::os::readFile(zxText(path), bytes)) return false;
     out.assign(bytes.c_str(), static_cast<size_t>(bytes.length()));
     return true;
   }
   char buffer[65536];
   while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
     out.append(buffer, static_cast<size_t>(std::cin.gcount()));
-    if (static_cast<long long>(out.size()) > zxos::kMaxReadBytes) return false;
+    if (static_cast<long long>(out.size()) > zx::os::kMaxReadBytes) return false;
   }
   return !std::cin.bad();
 }

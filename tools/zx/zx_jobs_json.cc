@@ -11,6 +11,8 @@
 #include "plugin/zx_job_fields.h"
 #include "plugin/zx_package_tree.h"
 
+using namespace zx;
+
 namespace {
 
 // The output text: written into a buffer that goes out in pieces of about
@@ -323,7 +325,7 @@ bool writeJobsJson(ZxJobList& jobs, std::FILE* out) {
       ZxJob* job = jobs.get(i);
       if (!job) continue;
       ObjectVisitor object(text, list.next());
-      zxfields::visitJob(*job, object);
+      zxjobfields::visitJob(*job, object);
       const std::string time = submitTimeText(*job);
       object.object().plainMember("submittime", 10);
       text.string(time.data(), static_cast<int>(time.size()));

@@ -17,6 +17,8 @@
 
 #include "model/zx_job.h"
 
+using namespace zx;
+
 // Writes `jobs` to `out`, indented by two blanks per level, with a line
 // end after the closing bracket. False when a write failed.
 bool writeJobsJson(ZxJobList& jobs, std::FILE* out);

@@ -32,6 +32,8 @@
 #include "zx_sup_server.h"
 #include "zx_sup_sqlite_store.h"
 
+using namespace zx;
+
 namespace {
 
 volatile sig_atomic_t g_stop = 0;

@@ -46,6 +46,8 @@
 #include "zx_sup_commands.h"
 #include "zx_sup_jobs.h"
 
+using namespace zx;
+
 namespace {
 
 constexpr int kAnswered = 0, kRefused = 1, kUsage = 2, kNoExchange = 3;

@@ -12,6 +12,8 @@
 #include "os/zx_os_user.h"
 #include "util/zx_byte_buffer.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 namespace {
@@ -30,7 +32,7 @@ std::unique_ptr<T> take(ZxMessage& reply) {
 Client::Client(const std::string& host, int port, int timeoutMs)
     : host_(host), port_(port), timeoutMs_(timeoutMs) {
   ZxString name;
-  if (zxos::userName(name)) user_ = name;
+  if (zx::os::userName(name)) user_ = name;
   domain_ = ".";
 }
 

@@ -23,6 +23,8 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 class Client {

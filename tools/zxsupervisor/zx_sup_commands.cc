@@ -9,6 +9,8 @@
 #include "model/zx_work.h"
 #include "zx_sup_jobs.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 namespace {

@@ -38,6 +38,8 @@
 #include "model/zx_job.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 // The command's name for the log ("kill", "retry work"); null for a code

@@ -9,6 +9,8 @@
 #include "model/zx_field.h"
 #include "model/zx_flags.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 namespace {

@@ -22,6 +22,8 @@
 #include "zx_sup_filters.h"
 #include "zx_sup_jobs.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 namespace {

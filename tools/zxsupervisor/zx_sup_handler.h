@@ -61,6 +61,8 @@
 #include "util/zx_string.h"
 #include "zx_sup_store.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 struct HandlerSettings {

@@ -5,6 +5,8 @@
 
 #include "model/zx_flags.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 namespace {

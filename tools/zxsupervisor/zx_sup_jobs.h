@@ -25,6 +25,8 @@
 #include "model/zx_job.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 // A job asks for at most this many instances: the supervisor keeps one

@@ -9,6 +9,8 @@
 #include "message/zx_message.h"
 #include "model/zx_address.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 namespace {

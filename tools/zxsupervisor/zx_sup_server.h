@@ -35,6 +35,8 @@
 #include "util/zx_string.h"
 #include "zx_sup_handler.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 struct ServerSettings {

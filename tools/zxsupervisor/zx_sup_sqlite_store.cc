@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+using namespace zx;
+
 namespace zxsup {
 
 bool isNumericColumn(Column c) {

@@ -30,6 +30,8 @@
 #include "model/zx_job.h"
 #include "util/zx_string.h"
 
+using namespace zx;
+
 namespace zxsup {
 
 // The columns a selection can test.
