@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "util/zx_out_of_memory.h"
+
 namespace zx {
 
 namespace zxtext {
@@ -24,10 +26,26 @@ struct State {
   // While set, every event up to the end of the top node's own element is
   // ignored: an object nested too deep drops the rest of its holder.
   bool skipping = false;
+  // Set when a node or name could not be allocated: parsing stops there.
+  bool outOfMemory = false;
 };
 
-void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** /*attributes*/) {
-  State* s = static_cast<State*>(data);
+// Runs one handler's work. The tree's nodes, names and maps allocate with
+// the standard library, which throws when memory runs out; an exception must
+// not cross Expat's C frames, so it ends the parse here and parse() answers
+// as for a parser it could not make.
+template <class Work>
+void guarded(State* s, Work work) {
+  try {
+    work();
+  } catch (...) {
+    s->outOfMemory = true;
+    ZxOutOfMemory::note();
+    XML_StopParser(s->parser, XML_FALSE);
+  }
+}
+
+void start(State* s, const XML_Char* name) {
   ++s->elementDepth;
   if (s->skipping) return;
   if (std::strcmp(name, "object") == 0) {
@@ -43,8 +61,7 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** /*attrib
   top->text.clear();
 }
 
-void XMLCALL onEnd(void* data, const XML_Char* name) {
-  State* s = static_cast<State*>(data);
+void end(State* s, const XML_Char* name) {
   int depth = s->elementDepth--;
   if (s->skipping) {
     if (depth != s->stack.back().elementDepth) return;
@@ -62,6 +79,16 @@ void XMLCALL onEnd(void* data, const XML_Char* name) {
   top->addValue(top->current, top->text);
   top->text.clear();
   top->current.assign("undef_obj");
+}
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** /*attributes*/) {
+  State* s = static_cast<State*>(data);
+  guarded(s, [&] { start(s, name); });
+}
+
+void XMLCALL onEnd(void* data, const XML_Char* name) {
+  State* s = static_cast<State*>(data);
+  guarded(s, [&] { end(s, name); });
 }
 
 void XMLCALL onText(void* data, const XML_Char* text, int len) {
@@ -88,13 +115,18 @@ std::unique_ptr<ZxTextNode> parse(const char* text, int n, int maxNesting, int* 
   state.parser = parser;
   // Root, the top object, then maxNesting nested levels.
   state.maxFrames = maxNesting + 2;
-  state.stack.push_back(Frame{std::unique_ptr<ZxTextNode>(new ZxTextNode), 0});
+  guarded(&state, [&] { state.stack.push_back(Frame{std::unique_ptr<ZxTextNode>(new ZxTextNode), 0}); });
+  if (state.outOfMemory) {
+    XML_ParserFree(parser);
+    return nullptr;
+  }
   XML_SetUserData(parser, &state);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
   XML_SetEntityDeclHandler(parser, onEntityDecl);
   bool ok = XML_Parse(parser, text ? text : "", text && n > 0 ? n : 0, XML_TRUE) == XML_STATUS_OK;
   XML_ParserFree(parser);
+  if (state.outOfMemory) return nullptr;  // *result stays 5
   if (!ok) {
     *result = 4;
     return nullptr;

@@ -11,7 +11,8 @@ namespace zxtext {
 
 // Parses `n` bytes of text with a single root element. On success answers
 // the root node (owned by the caller) and sets *result to 0; otherwise
-// answers null and sets *result to 4 (not well-formed) or 5 (no parser).
+// answers null and sets *result to 4 (not well-formed) or 5 (no parser, or
+// memory ran out while building the tree; the failure is noted).
 //
 // Object elements nested deeper than `maxNesting` below the first object
 // are dropped together with the rest of the object that holds them.

@@ -110,4 +110,46 @@ TEST(OwnershipUnderFailingMemory, NothingLeaksWhicheverAllocationFails) {
   }
 }
 
+// The text form's tree is built inside the XML parser's callbacks, in C
+// frames that no exception may cross: whichever allocation fails, reading
+// gives up with the no-parser answer and the failure noted, never a crash,
+// and nothing leaks.
+TEST(OwnershipUnderFailingMemory, TextFormReadingFailsWholeWhicheverAllocationFails) {
+  ZxMessage source(1);
+  source.setContent(new ZxStringHash(filledHash(12)));
+  ZxWriter out;
+  out.toText(source);
+  ASSERT_GT(out.used(), 0);
+  // One root element around the form, as a text file is read.
+  const std::string text =
+      "<pack>\n" + std::string(out.data(), static_cast<size_t>(out.used())) + "\n</pack>";
+
+  bool reachedTheEnd = false;
+  for (long long n = 1; n < 100000 && !reachedTheEnd; ++n) {
+    int result = -1;
+    bool noted = false;
+    {
+      ZxOutOfMemory::Watch watch;
+      ZxMessage m;
+      {
+        zxtest::FailNthAllocation failing(n);
+        result = m.fromText(text.data(), static_cast<int>(text.size()));
+        reachedTheEnd = !failing.fired();
+      }
+      noted = watch.failed();
+    }
+    // Asked only once nothing fails any more: a failed check allocates.
+    if (reachedTheEnd) {
+      EXPECT_EQ(result, ZxPack::kTextOk);
+    } else {
+      // The read ends damaged or short (no parser, no version...) or, when
+      // only a copy of some text failed, whole but noted: the caller's watch
+      // tells it apart either way.
+      EXPECT_TRUE(noted) << "failing allocation " << n << ": " << result;
+    }
+    ASSERT_FALSE(leaked()) << "failing allocation " << n;
+  }
+  EXPECT_TRUE(reachedTheEnd);
+}
+
 }  // namespace
