@@ -199,28 +199,6 @@ py::object unpackLevel(const char* bytes, int n, int depth) {
 
 // ---- Job hashes --------------------------------------------------------------
 
-const char* recordWord(HashRecord record) {
-  switch (record) {
-    case HashRecord::kJob:
-      return "job";
-    case HashRecord::kWork:
-      return "agenda item";
-    case HashRecord::kCallback:
-      return "callback";
-    case HashRecord::kSubjob:
-      return "subjob";
-    case HashRecord::kModify:
-      return "modify";
-  }
-  return "job";
-}
-
-HashRecord listRecord(const ZxString& key) {
-  if (key == "agenda") return HashRecord::kWork;
-  if (key == "callbacks") return HashRecord::kCallback;
-  return HashRecord::kSubjob;
-}
-
 // Checks that every key of a hash dict that the record reads holds the
 // type it is read as, so that {"priority": "high"} is refused rather than
 // read as 0. Keys the record does not read are left alone, as the plug-in
@@ -247,7 +225,8 @@ void checkHashDict(py::handle value, HashRecord record) {
         break;
       case HashValue::kList:
         if (!isSequence(v)) typeError(what + " key '" + name + "' takes a list of dicts", v);
-        for (auto element : py::reinterpret_borrow<py::sequence>(v)) checkHashDict(element, listRecord(key));
+        for (auto element : py::reinterpret_borrow<py::sequence>(v))
+          checkHashDict(element, listElementRecord(key));
         break;
       case HashValue::kTally:
       case HashValue::kPackage:

@@ -464,6 +464,28 @@ HashValue hashValueKind(HashRecord record, const ZxString& key) {
   return HashValue::kUnknown;
 }
 
+HashRecord listElementRecord(const ZxString& key) {
+  if (sameKey(key, "agenda")) return HashRecord::kWork;
+  if (sameKey(key, "callbacks")) return HashRecord::kCallback;
+  return HashRecord::kSubjob;
+}
+
+const char* recordWord(HashRecord record) {
+  switch (record) {
+    case HashRecord::kJob:
+      return "job";
+    case HashRecord::kWork:
+      return "agenda item";
+    case HashRecord::kCallback:
+      return "callback";
+    case HashRecord::kSubjob:
+      return "subjob";
+    case HashRecord::kModify:
+      return "modify";
+  }
+  return "job";
+}
+
 namespace {
 
 // Whether a value opens a hash or an array and leaves it unclosed. The
@@ -526,9 +548,7 @@ bool checkHash(const char* bytes, int n, HashRecord record, ZxString& error) {
       ok = false;
       return;
     }
-    const HashRecord element = sameKey(key, "agenda")      ? HashRecord::kWork
-                               : sameKey(key, "callbacks") ? HashRecord::kCallback
-                                                           : HashRecord::kSubjob;
+    const HashRecord element = listElementRecord(key);
     forEachArrayElement(value, [&](const char* b, int len) {
       if (!ok) return;
       if (cutShort(b, len)) {

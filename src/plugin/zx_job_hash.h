@@ -38,6 +38,12 @@ enum class HashRecord { kJob, kWork, kCallback, kSubjob, kModify };
 // The kind of `key` in a hash of `record`, as its readers and writers use
 // it; kUnknown for a key they ignore.
 HashValue hashValueKind(HashRecord record, const ZxString& key);
+// The record of each element of the list under `key` of a job hash:
+// "agenda" holds work items, "callbacks" callbacks, "subjobs" subjobs.
+HashRecord listElementRecord(const ZxString& key);
+// The record's name in messages about its keys: "job", "agenda item",
+// "callback", "subjob", "modify".
+const char* recordWord(HashRecord record);
 
 // Checks that no agenda, callbacks or package value of a job hash (nor an
 // element of a list, a level of a package, or the same in its work items

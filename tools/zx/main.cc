@@ -69,12 +69,6 @@ void printJson(const json& value) {
 
 // ---- Job hashes as JSON ------------------------------------------------------
 
-HashRecord listRecord(const ZxString& key) {
-  if (key == "agenda") return HashRecord::kWork;
-  if (key == "callbacks") return HashRecord::kCallback;
-  return HashRecord::kSubjob;
-}
-
 // Prints the jobs as JSON (zx_jobs_json.h).
 int printJobsJson(ZxJobList& jobs) {
   std::fflush(stdout);
@@ -387,19 +381,6 @@ NodePtr jsonTree(const json& value, int depth, std::string& error) {
   return node;
 }
 
-const char* recordWord(HashRecord record) {
-  switch (record) {
-    case HashRecord::kWork:
-      return "agenda item";
-    case HashRecord::kCallback:
-      return "callback";
-    case HashRecord::kSubjob:
-      return "subjob";
-    default:
-      return "job";
-  }
-}
-
 // Checks that every key the record reads holds the type it is read as, so
 // that {"priority": "high"} is refused rather than read as 0; keys the
 // record does not read are left alone, as the plug-in leaves them.
@@ -440,7 +421,7 @@ bool checkHashJson(const json& value, HashRecord record, std::string& error) {
           return false;
         }
         for (const json& element : v)
-          if (!checkHashJson(element, listRecord(zxText(name)), error)) return false;
+          if (!checkHashJson(element, listElementRecord(zxText(name)), error)) return false;
         break;
       default:
         break;
