@@ -76,31 +76,17 @@ struct Surroundings {
 };
 
 // The query answer: its packed message and its frame.
-struct QueryAnswer {
-  std::string payload;
-  std::string frame;
-};
-
-const QueryAnswer& queryAnswer() {
-  static QueryAnswer* answer = [] {
-    auto* a = new QueryAnswer;
-    ZxMessage reply(101);
+const zxbench::Answer& queryAnswer() {
+  static const zxbench::Answer* answer = [] {
     ZxJobList* list = new ZxJobList;
     for (int i = 0; i < kQueryJobs; ++i) list->append(makeJob(i, true));
-    reply.setContent(list);
-    ZxWriter out;
-    out.pack(reply);
-    a->payload.assign(out.data(), static_cast<size_t>(out.used()));
-    ZxByteBuffer frame;
-    if (ZxFrame::encodeFrame(a->payload.data(), a->payload.size(), frame) == ZxFrame::kOk)
-      a->frame.assign(frame.data(), frame.size());
-    return a;
+    return new zxbench::Answer(zxbench::answerOf(list));
   }();
   return *answer;
 }
 
 void BM_QueryJobs(benchmark::State& state) {
-  const QueryAnswer& answer = queryAnswer();
+  const zxbench::Answer& answer = queryAnswer();
   zxbench::PreparedSupervisor supervisor(&answer.frame);
   Surroundings around(supervisor.port());
   for (auto _ : state) {
@@ -116,7 +102,7 @@ void BM_QueryJobs(benchmark::State& state) {
 // The floor: the same frame's data through uncompress and the message
 // decoder alone.
 void BM_QueryFloor(benchmark::State& state) {
-  const QueryAnswer& answer = queryAnswer();
+  const zxbench::Answer& answer = queryAnswer();
   const Bytef* compressed = reinterpret_cast<const Bytef*>(answer.frame.data() + ZxFrame::kHeaderSize);
   const uLong c = static_cast<uLong>(answer.frame.size() - ZxFrame::kHeaderSize);
   for (auto _ : state) {
@@ -219,7 +205,7 @@ BENCHMARK(BM_SubmitFloor)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const QueryAnswer& answer = queryAnswer();
+  const zxbench::Answer& answer = queryAnswer();
   std::printf("query answer: %zu jobs, %.1f MB packed, %.1f MB compressed\n", static_cast<size_t>(kQueryJobs),
               answer.payload.size() / 1e6, answer.frame.size() / 1e6);
   return zxbench::runWithRatios(

@@ -67,14 +67,10 @@ struct Answer {
   std::string frame;    // as it travels
 };
 
-inline Answer makeAnswer() {
+// A query's answer holding `list` (owned from here): packed, and framed.
+inline Answer answerOf(ZxJobList* list) {
   Answer a;
-  const ZxString package = packageToCompact(
-      "{scene /studio/projects/feature/seq040/shots/seq040_shot0420/lighting/maya/scenes/"
-      "seq040_shot0420_lighting_v012.mb renderer arnold camera renderCam range 1001-1100 chunk 1}");
   ZxMessage reply(101);
-  ZxJobList* list = new ZxJobList;
-  for (int i = 0; i < kJobs; ++i) list->append(makeJob(i, package));
   reply.setContent(list);
   ZxWriter out;
   out.pack(reply);
@@ -83,6 +79,15 @@ inline Answer makeAnswer() {
   if (ZxFrame::encodeFrame(a.payload.data(), a.payload.size(), frame) == ZxFrame::kOk)
     a.frame.assign(frame.data(), frame.size());
   return a;
+}
+
+inline Answer makeAnswer() {
+  const ZxString package = packageToCompact(
+      "{scene /studio/projects/feature/seq040/shots/seq040_shot0420/lighting/maya/scenes/"
+      "seq040_shot0420_lighting_v012.mb renderer arnold camera renderCam range 1001-1100 chunk 1}");
+  ZxJobList* list = new ZxJobList;
+  for (int i = 0; i < kJobs; ++i) list->append(makeJob(i, package));
+  return answerOf(list);
 }
 
 // The floor: uncompress and unpack of a frame's data (`u` bytes
