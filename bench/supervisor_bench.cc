@@ -134,10 +134,10 @@ double submitFrom(int clients, int each, int jobsPerSubmit) {
       for (int i = 0; i < each; ++i) {
         ZxJobList jobs;
         for (int j = 0; j < jobsPerSubmit; ++j) jobs.append(benchJob(i * jobsPerSubmit + j));
-        ZxString error;
+        ZxErr error;
         std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
         if (!accepted || accepted->count() != jobsPerSubmit) {
-          std::fprintf(stderr, "submit failed: %s\n", error.c_str());
+          std::fprintf(stderr, "submit failed: %s\n", error.message().c_str());
           ::_exit(1);
         }
       }
@@ -175,7 +175,7 @@ double sqliteRowsPerSecond(const std::string& folder, bool full, int round) {
   const std::string db = folder + "/reference" + std::to_string(round) + ".db";
   {
     zxsup::SqliteStore schema;
-    ZxString error;
+    ZxErr error;
     if (!schema.open(db, full ? zxsup::SqliteStore::kSyncFull : zxsup::SqliteStore::kSyncNormal, error))
       return -1;
   }
@@ -215,7 +215,7 @@ void BM_QueryOneJobOf10000(benchmark::State& state) {
     ZxFilter* f = new ZxFilter(ZxString("id"));
     f->fields().append(new ZxField(ZxString(static_cast<int>(random() % kStoredForQueries) + 1), 0));
     q.filterList().append(f);
-    ZxString error;
+    ZxErr error;
     std::unique_ptr<ZxJobList> jobs = client.query(q, error);
     if (!jobs || jobs->count() != 1) state.SkipWithError("the query failed");
   }
@@ -226,7 +226,7 @@ void BM_QueryAll10000Jobs(benchmark::State& state) {
   zxsup::Client client("127.0.0.1", g_server.port, 60000);
   for (auto _ : state) {
     ZxQuery q;
-    ZxString error;
+    ZxErr error;
     std::unique_ptr<ZxJobList> jobs = client.query(q, error);
     if (!jobs || jobs->count() < kStoredForQueries) state.SkipWithError("the query failed");
   }

@@ -13,6 +13,10 @@
 
 #include "fuzz_support.h"
 #include "message/zx_message.h"
+#include "model/zx_err.h"
+#include "model/zx_job.h"
+#include "model/zx_result.h"
+#include "model/zx_time.h"
 #include "net/zx_frame.h"
 #include "zx_sup_handler.h"
 #include "zx_sup_sqlite_store.h"
@@ -25,7 +29,7 @@ constexpr int kInputsPerStore = 500;
 
 struct Supervisor {
   Supervisor() {
-    ZxString error;
+    ZxErr error;
     store.open(":memory:", zxsup::SqliteStore::kSyncNormal, error);
     zxsup::HandlerSettings settings;
     settings.simulateSeconds = 0;
@@ -38,8 +42,8 @@ struct Supervisor {
 };
 
 bool answeredWith(int type) {
-  // job list, time, err, result
-  return type == 0 || type == 5 || type == 33 || type == 175 || type == 188;
+  return type == 0 || type == ZxJobList::kClassNumber || type == ZxTime::kClassNumber ||
+         type == ZxErr::kClassNumber || type == ZxResult::kClassNumber;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ const Row kRows[] = {
 class SupervisorFilters : public testing::Test {
  protected:
   void SetUp() override {
-    ZxString error;
+    ZxErr error;
     ASSERT_TRUE(store_.open(":memory:", zxsup::SqliteStore::kSyncFull, error));
     std::vector<std::unique_ptr<ZxJob>> jobs;
     for (const Row& r : kRows) {
@@ -59,7 +59,7 @@ class SupervisorFilters : public testing::Test {
     }
     ASSERT_TRUE(store_.addJobs(
         static_cast<int>(jobs.size()),
-        [&](int first, std::vector<Store::NewJob>& out, ZxString&) {
+        [&](int first, std::vector<Store::NewJob>& out, ZxErr&) {
           for (size_t i = 0; i < jobs.size(); ++i) {
             jobs[i]->setId(first + static_cast<int>(i));
             out.push_back({jobs[i].get(), -1});
@@ -72,12 +72,12 @@ class SupervisorFilters : public testing::Test {
   // The ids of the jobs the filter list lets through.
   std::vector<int> match(const ZxFilterList& filters, zxsup::Filters* read = nullptr) {
     zxsup::Filters f;
-    ZxString error;
-    EXPECT_TRUE(zxsup::readFilters(filters, f, error)) << str(error);
+    ZxErr error;
+    EXPECT_TRUE(zxsup::readFilters(filters, f, error)) << str(error.message());
     zxsup::Selection sel;
     sel.conditions = f.conditions;
     ZxJobList out;
-    EXPECT_TRUE(store_.readJobs(sel, Store::kHead, 0, out, error)) << str(error);
+    EXPECT_TRUE(store_.readJobs(sel, Store::kHead, 0, out, error)) << str(error.message());
     std::vector<int> ids;
     for (int i = 0; i < out.count(); ++i) ids.push_back(out.get(i)->id());
     if (read) *read = f;
@@ -209,9 +209,9 @@ TEST(SupervisorFilterErrors, RefusedRatherThanIgnored) {
     f->fields().append(new ZxField(ZxString(c.value), c.sign));
     list.append(f);
     zxsup::Filters out;
-    ZxString error;
+    ZxErr error;
     EXPECT_FALSE(zxsup::readFilters(list, out, error));
-    EXPECT_EQ(str(error), c.message);
+    EXPECT_EQ(str(error.message()), c.message);
   }
   // More values than a statement can carry.
   ZxFilterList many;
@@ -219,9 +219,9 @@ TEST(SupervisorFilterErrors, RefusedRatherThanIgnored) {
   for (int i = 0; i <= zxsup::kMaxSelectionValues; ++i) f->fields().append(new ZxField(ZxString(i), 0));
   many.append(f);
   zxsup::Filters out;
-  ZxString error;
+  ZxErr error;
   EXPECT_FALSE(zxsup::readFilters(many, out, error));
-  EXPECT_NE(str(error).find("too many filter values"), std::string::npos);
+  EXPECT_NE(str(error.message()).find("too many filter values"), std::string::npos);
 }
 
 TEST_F(SupervisorFilters, TheLargestSelectionStillRuns) {

@@ -67,7 +67,7 @@ char letter(int code) {
 class Supe {
  public:
   explicit Supe(int simulate = 10, const char* domain = "") {
-    ZxString error;
+    ZxErr error;
     EXPECT_TRUE(store.open(":memory:", zxsup::SqliteStore::kSyncFull, error));
     settings.simulateSeconds = simulate;
     settings.domain = domain;
@@ -111,7 +111,7 @@ class Supe {
     sel.byIds = true;
     sel.ids = {id};
     ZxJobList out;
-    ZxString error;
+    ZxErr error;
     EXPECT_TRUE(store.readJobs(sel, Store::kAllParts, 0, out, error));
     if (out.count() != 1) return nullptr;
     return std::unique_ptr<ZxJob>(new ZxJob(*out.get(0)));
@@ -142,7 +142,7 @@ class Supe {
     EXPECT_EQ(reply.tag(), ZxReplyTag::kDone);
     EXPECT_EQ(reply.version(), 530);
     EXPECT_EQ(reply.contentType(), 188);
-    if (!reply.content() || reply.content()->typeId() != 188) return ZxResult();
+    if (!reply.content() || reply.content()->typeId() != ZxResult::kClassNumber) return ZxResult();
     return *static_cast<ZxResult*>(reply.content());
   }
 
@@ -759,8 +759,10 @@ TEST(SupervisorSimulation, WorkRunsOnTheInstancesAndCompletes) {
   EXPECT_EQ(done->agenda().get(2)->percent(), 100);
   EXPECT_EQ(s.subjobs(1), "CC");
   EXPECT_EQ(done->todoTally().count(StatusCode::kComplete), 3);
-  ZxString error;
-  EXPECT_FALSE(s.store.anyDue(kT0 + 1000, error)) << "finished jobs are never due";
+  ZxErr error;
+  bool due = true;
+  EXPECT_TRUE(s.store.anyDue(kT0 + 1000, due, error)) << str(error.message());
+  EXPECT_FALSE(due) << "finished jobs are never due";
 }
 
 TEST(SupervisorSimulation, HeldJobs) {

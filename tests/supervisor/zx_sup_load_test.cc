@@ -131,9 +131,9 @@ TEST(SupervisorLoad, KilledUnderLoadItLosesNoAcceptedJobAndGivesNoIdTwice) {
   ASSERT_TRUE(again.start(db));
   zxsup::Client client("127.0.0.1", again.port(), 10000);
   ZxQuery all;
-  ZxString error;
+  ZxErr error;
   std::unique_ptr<ZxJobList> stored = client.query(all, error);
-  ASSERT_TRUE(stored) << str(error);
+  ASSERT_TRUE(stored) << str(error.message());
   std::map<int, std::string> byId;
   for (int i = 0; i < stored->count(); ++i) byId[stored->get(i)->id()] = str(stored->get(i)->name());
   for (const auto& a : accepted) {
@@ -144,7 +144,7 @@ TEST(SupervisorLoad, KilledUnderLoadItLosesNoAcceptedJobAndGivesNoIdTwice) {
   ZxJobList one;
   one.append(zxsup::makeJob("after the crash", 1));
   std::unique_ptr<ZxJobList> next = client.submit(one, error);
-  ASSERT_TRUE(next) << str(error);
+  ASSERT_TRUE(next) << str(error.message());
   EXPECT_GT(next->get(0)->id(), byId.rbegin()->first) << "the next id is above every earlier one";
   EXPECT_EQ(again.stop(), 0);
 }
@@ -158,10 +158,10 @@ TEST(SupervisorLoad, ClientsOfAStoppedOrDeadSupervisorGetAClearError) {
   // No answer comes: the receive times out.
   zxsup::Client patient("127.0.0.1", port, 500);
   ZxTime t;
-  ZxString error;
+  ZxErr error;
   long long start = zxtest::nowMs();
   EXPECT_FALSE(patient.time(t, error));
-  EXPECT_EQ(patient.error().code(), 15) << str(error);
+  EXPECT_EQ(patient.error().code(), 15) << str(error.message());
   EXPECT_LT(zxtest::nowMs() - start, 3000);
 
   // The supervisor dies while a request waits for it.
@@ -171,7 +171,7 @@ TEST(SupervisorLoad, ClientsOfAStoppedOrDeadSupervisorGetAClearError) {
   std::thread waiting([&] {
     zxsup::Client client("127.0.0.1", port, 8000);
     ZxTime unused;
-    ZxString why;
+    ZxErr why;
     const long long begin = zxtest::nowMs();
     EXPECT_FALSE(client.time(unused, why));
     code = client.error().code();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,9 +96,9 @@ bool messageOfFrame(const std::string& bytes, ZxMessage& message) {
 int submitOne(zxsup::Client& client, const char* name, int items = 2) {
   ZxJobList jobs;
   jobs.append(zxsup::makeJob(ZxString(name), items));
-  ZxString error;
+  ZxErr error;
   std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
-  EXPECT_TRUE(accepted) << str(error);
+  EXPECT_TRUE(accepted) << str(error.message());
   return accepted && accepted->count() == 1 ? accepted->get(0)->id() : -1;
 }
 
@@ -113,9 +114,9 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
 
   ZxQuery all;
   all.fieldList().append(new ZxField(ZxString("subjobs"), 0));
-  ZxString error;
+  ZxErr error;
   std::unique_ptr<ZxJobList> jobs = client.query(all, error);
-  ASSERT_TRUE(jobs) << str(error);
+  ASSERT_TRUE(jobs) << str(error.message());
   ASSERT_EQ(jobs->count(), 2);
   EXPECT_EQ(str(jobs->get(0)->name()), "first");
   EXPECT_EQ(jobs->get(0)->subjobs().count(), 1);
@@ -160,7 +161,7 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
         cmd->jobIdList().append(new ZxJobId(ZxString(t.c_str())));
     }
     std::unique_ptr<ZxResult> r = client.command(st.code, *cmd, error);
-    ASSERT_TRUE(r) << str(error);
+    ASSERT_TRUE(r) << str(error.message());
     EXPECT_EQ(affected(*r), st.affected);
     EXPECT_EQ(r->error().code(), 0);
   }
@@ -172,12 +173,73 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
   EXPECT_EQ(str(jobs->get(0)->status().name()), "pending");
 
   ZxTime t;
-  ASSERT_TRUE(client.time(t, error)) << str(error);
+  ASSERT_TRUE(client.time(t, error)) << str(error.message());
   EXPECT_LE(std::llabs(t.toUnix() - ZxOsHost::unixNow()), 5);
 
   ZxString from;
-  ASSERT_TRUE(client.discover(from, error)) << str(error);
+  ASSERT_TRUE(client.discover(from, error)) << str(error.message());
   EXPECT_EQ(str(from), "127.0.0.1");
+  EXPECT_EQ(supe.stop(), 0);
+}
+
+// A refusal reaches the caller as the record the supervisor sent: its code
+// as well as its words, whichever part of the supervisor refused.
+TEST(SupervisorProcess, RefusalsKeepTheirCodeOnTheWayBack) {
+  Supervisor supe;
+  ASSERT_TRUE(supe.start(":memory:"));
+  zxsup::Client client("127.0.0.1", supe.port(), 10000);
+  client.setUser("alice");
+  ASSERT_EQ(submitOne(client, "kept"), 1);
+  // Each request answers whether it was answered (rather than refused).
+  auto command = [&](int code, ZxCommand* cmd, const char* statusFilter, bool namesJob, ZxErr& error) {
+    std::unique_ptr<ZxCommand> owned(cmd);
+    if (statusFilter) cmd->filterList().append(new ZxFilter(ZxString("status"), ZxString(statusFilter)));
+    if (namesJob) cmd->jobIdList().append(new ZxJobId(ZxString("1")));
+    return client.command(code, *cmd, error) != nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(ZxErr&)> send;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"submit without a user",
+       [&](ZxErr& error) {
+         zxsup::Client nobody("127.0.0.1", supe.port(), 10000);
+         nobody.setUser("");
+         ZxJobList jobs;
+         jobs.append(zxsup::makeJob("x", 1));
+         return nobody.submit(jobs, error) != nullptr;
+       },
+       zxsup::kNoAuthorization, "job submission denied - no authorization."},
+      {"query with an unknown filter",
+       [&](ZxErr& error) {
+         ZxQuery q;
+         q.filterList().append(new ZxFilter(ZxString("colour"), ZxString("red")));
+         return client.query(q, error) != nullptr;
+       },
+       ZxErr::kFreeText, "unknown filter: colour"},
+      {"kill with an unknown status",
+       [&](ZxErr& error) { return command(ZxCommandCode::kKillJob, new ZxCommand, "sleepy", true, error); },
+       ZxErr::kFreeText, "unknown status: sleepy"},
+      {"modify of an unknown field",
+       [&](ZxErr& error) {
+         ZxModifyCommand* m = new ZxModifyCommand;
+         m->fields().append(new ZxField(ZxString("colour"), 0));
+         return command(ZxCommandCode::kModifyJob, m, nullptr, true, error);
+       },
+       ZxErr::kFreeText, "unknown job field to modify: colour"},
+      {"kill naming no jobs",
+       [&](ZxErr& error) { return command(ZxCommandCode::kKillJob, new ZxCommand, nullptr, false, error); },
+       zxsup::kNoSuchJobs, "couldn't find jobs(s)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZxErr error;
+    EXPECT_FALSE(c.send(error));
+    EXPECT_EQ(error.code(), c.code);
+    EXPECT_EQ(str(error.message()), c.message);
+  }
   EXPECT_EQ(supe.stop(), 0);
 }
 
@@ -193,8 +255,9 @@ TEST(SupervisorProcess, DiscoveryForAnotherDomainIsLeftToItsSupervisor) {
     SCOPED_TRACE(c.domain);
     zxsup::Client client("127.0.0.1", supe.port(), c.answered ? 10000 : 300);
     client.setZexaDomain(c.domain);
-    ZxString from, error;
-    EXPECT_EQ(client.discover(from, error), c.answered) << str(error);
+    ZxString from;
+    ZxErr error;
+    EXPECT_EQ(client.discover(from, error), c.answered) << str(error.message());
   }
   EXPECT_EQ(supe.stop(), 0);
   EXPECT_NE(readFile(folder.file("log")).find("discovery for domain other left to its own supervisor"),
@@ -243,7 +306,9 @@ TEST(SupervisorProcess, BadInputIsDroppedWhileOthersAreServed) {
     ZxMessage reply;
     ASSERT_TRUE(messageOfFrame(answer, reply));
     EXPECT_EQ(reply.tag(), ZxReplyTag::kRefused);
-    EXPECT_EQ(str(zxsup::refusalText(reply)), "message invalid");
+    const ZxErr refusal = zxsup::refusalOf(reply);
+    EXPECT_EQ(refusal.code(), zxsup::kMessageInvalid);
+    EXPECT_EQ(str(refusal.message()), "message invalid");
   }
   // A message whose content is of a class no request carries: refused, and
   // the library's own line about it goes to the log, not to the standard
@@ -310,9 +375,9 @@ TEST(SupervisorProcess, StopsCleanlyOnSignalsAndKeepsItsJobs) {
     ASSERT_TRUE(again.start(db));
     zxsup::Client client("127.0.0.1", again.port(), 10000);
     ZxQuery all;
-    ZxString error;
+    ZxErr error;
     std::unique_ptr<ZxJobList> jobs = client.query(all, error);
-    ASSERT_TRUE(jobs) << str(error);
+    ASSERT_TRUE(jobs) << str(error.message());
     EXPECT_EQ(jobs->count(), 3);
     EXPECT_EQ(submitOne(client, "d"), 4);
     EXPECT_EQ(again.stop(), 0);

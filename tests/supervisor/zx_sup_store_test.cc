@@ -25,23 +25,31 @@ namespace {
 using zxsup::SqliteStore;
 using zxsup::Store;
 
+// Whether any job is due by `time`; a failed look fails the test.
+bool isDue(Store& store, int64_t time) {
+  bool due = false;
+  ZxErr error;
+  EXPECT_TRUE(store.anyDue(time, due, error)) << str(error.message());
+  return due;
+}
+
 // Adds one job named `name` (items work items, `children` child jobs) and
 // answers its id, or -1.
 int addOne(Store& store, const std::string& name, int items = 0, int children = 0) {
   std::unique_ptr<ZxJob> job(zxsup::makeJob(ZxString(name.c_str()), items));
   for (int i = 0; i < children; ++i) job->children().append(zxsup::makeJob(ZxString("child"), 0));
   int id = -1;
-  ZxString error;
+  ZxErr error;
   const bool ok = store.addJobs(
       1,
-      [&](int first, std::vector<Store::NewJob>& jobs, ZxString&) {
+      [&](int first, std::vector<Store::NewJob>& jobs, ZxErr&) {
         id = first;
         job->setId(first);
         jobs.push_back({job.get(), -1});
         return true;
       },
       error);
-  EXPECT_TRUE(ok) << str(error);
+  EXPECT_TRUE(ok) << str(error.message());
   return ok ? id : -1;
 }
 
@@ -53,8 +61,8 @@ std::vector<int> idsOf(const ZxJobList& jobs) {
 
 std::vector<int> allIds(Store& store) {
   ZxJobList jobs;
-  ZxString error;
-  EXPECT_TRUE(store.readJobs(zxsup::Selection(), Store::kHead, 0, jobs, error)) << str(error);
+  ZxErr error;
+  EXPECT_TRUE(store.readJobs(zxsup::Selection(), Store::kHead, 0, jobs, error)) << str(error.message());
   return idsOf(jobs);
 }
 
@@ -63,8 +71,8 @@ TEST(SupervisorStore, IdsOnlyGrowAcrossRemovalsAndReopening) {
   const std::string db = folder.file("jobs.db");
   {
     SqliteStore store;
-    ZxString error;
-    ASSERT_TRUE(store.open(db, SqliteStore::kSyncFull, error)) << str(error);
+    ZxErr error;
+    ASSERT_TRUE(store.open(db, SqliteStore::kSyncFull, error)) << str(error.message());
     EXPECT_EQ(addOne(store, "a"), 1);
     EXPECT_EQ(addOne(store, "b"), 2);
     EXPECT_EQ(addOne(store, "c"), 3);
@@ -82,8 +90,8 @@ TEST(SupervisorStore, IdsOnlyGrowAcrossRemovalsAndReopening) {
     EXPECT_EQ(addOne(store, "d"), 4);
   }
   SqliteStore again;
-  ZxString error;
-  ASSERT_TRUE(again.open(db, SqliteStore::kSyncFull, error)) << str(error);
+  ZxErr error;
+  ASSERT_TRUE(again.open(db, SqliteStore::kSyncFull, error)) << str(error.message());
   EXPECT_EQ(again.nextId(), 5);
   EXPECT_EQ(addOne(again, "e"), 5);
   EXPECT_EQ(allIds(again), (std::vector<int>{1, 2, 4, 5}));
@@ -91,26 +99,25 @@ TEST(SupervisorStore, IdsOnlyGrowAcrossRemovalsAndReopening) {
 
 TEST(SupervisorStore, ARefusedBuildKeepsNothingAndUsesNoId) {
   SqliteStore store;
-  ZxString error;
+  ZxErr error;
   ASSERT_TRUE(store.open(":memory:", SqliteStore::kSyncFull, error));
   std::unique_ptr<ZxJob> job(zxsup::makeJob("x", 2));
   const bool ok = store.addJobs(
       2,
-      [&](int first, std::vector<Store::NewJob>& jobs, ZxString& why) {
+      [&](int first, std::vector<Store::NewJob>& jobs, ZxErr& why) {
         job->setId(first);
         jobs.push_back({job.get(), -1});
-        why = "no thanks";
-        return false;
+        return zxsup::failed(why, "no thanks");
       },
       error);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(str(error), "no thanks");
+  EXPECT_EQ(str(error.message()), "no thanks");
   EXPECT_EQ(store.jobCount(), 0);
   EXPECT_EQ(store.nextId(), 1);
   // A build that hands back a job without one of its ids is refused too.
   EXPECT_FALSE(store.addJobs(
       1,
-      [&](int, std::vector<Store::NewJob>& jobs, ZxString&) {
+      [&](int, std::vector<Store::NewJob>& jobs, ZxErr&) {
         job->setId(77);
         jobs.push_back({job.get(), -1});
         return true;
@@ -122,7 +129,7 @@ TEST(SupervisorStore, ARefusedBuildKeepsNothingAndUsesNoId) {
 
 TEST(SupervisorStore, JobsComeBackInTheirParts) {
   SqliteStore store;
-  ZxString error;
+  ZxErr error;
   ASSERT_TRUE(store.open(":memory:", SqliteStore::kSyncFull, error));
   std::unique_ptr<ZxJob> job(zxsup::makeJob("parts", 3, 2));
   job->children().append(zxsup::makeJob("kid", 0));
@@ -134,7 +141,7 @@ TEST(SupervisorStore, JobsComeBackInTheirParts) {
   job->setNotes("kept");
   ASSERT_TRUE(store.addJobs(
       1,
-      [&](int first, std::vector<Store::NewJob>& jobs, ZxString&) {
+      [&](int first, std::vector<Store::NewJob>& jobs, ZxErr&) {
         job->setId(first);
         jobs.push_back({job.get(), 100});
         return true;
@@ -153,7 +160,7 @@ TEST(SupervisorStore, JobsComeBackInTheirParts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
     ZxJobList out;
-    ASSERT_TRUE(store.readJobs(zxsup::Selection(), c.parts, 0, out, error)) << str(error);
+    ASSERT_TRUE(store.readJobs(zxsup::Selection(), c.parts, 0, out, error)) << str(error.message());
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(str(out.get(0)->name()), "parts");
     EXPECT_EQ(str(out.get(0)->notes()), "kept");
@@ -167,12 +174,12 @@ TEST(SupervisorStore, JobsComeBackInTheirParts) {
   // The byte limit stops a read that would pass it.
   ZxJobList capped;
   EXPECT_FALSE(store.readJobs(zxsup::Selection(), Store::kAllParts, 10, capped, error));
-  EXPECT_NE(str(error).find("MiB"), std::string::npos) << str(error);
+  EXPECT_NE(str(error.message()).find("MiB"), std::string::npos) << str(error.message());
 }
 
 TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
   SqliteStore store;
-  ZxString error;
+  ZxErr error;
   ASSERT_TRUE(store.open(":memory:", SqliteStore::kSyncFull, error));
   for (const char* n : {"a", "b", "c", "d"}) addOne(store, n);
   zxsup::Selection sel;
@@ -193,7 +200,7 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
         return Store::Outcome{passed ? Store::kWrite : Store::kKeep, job.id() == 2 ? 50 : -1};
       },
       error))
-      << str(error);
+      << str(error.message());
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{2, true}, {4, false}}));
   ZxJobList out;
   ASSERT_TRUE(store.readJobs(zxsup::Selection(), Store::kHead, 0, out, error));
@@ -201,8 +208,8 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
     EXPECT_EQ(str(out.get(i)->notes()), out.get(i)->id() == 2 ? "changed" : "") << out.get(i)->id();
 
   // Due times select jobs for the simulation.
-  EXPECT_FALSE(store.anyDue(49, error));
-  EXPECT_TRUE(store.anyDue(50, error));
+  EXPECT_FALSE(isDue(store, 49));
+  EXPECT_TRUE(isDue(store, 50));
   zxsup::Selection due;
   due.dueBy = 60;
   std::vector<int> dueIds;
@@ -232,12 +239,12 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
 
 TEST(SupervisorStore, RefusesFilesItDidNotWrite) {
   zxtest::TempFolder folder;
-  ZxString error;
+  ZxErr error;
   {
     std::ofstream(folder.file("text.db")) << "these are not the jobs you are looking for\n";
     SqliteStore store;
     EXPECT_FALSE(store.open(folder.file("text.db"), SqliteStore::kSyncFull, error));
-    EXPECT_NE(str(error).find("not a database"), std::string::npos) << str(error);
+    EXPECT_NE(str(error.message()).find("not a database"), std::string::npos) << str(error.message());
   }
   {
     const std::string db = folder.file("newer.db");
@@ -251,14 +258,14 @@ TEST(SupervisorStore, RefusesFilesItDidNotWrite) {
               SQLITE_OK);
     sqlite3_close(raw);
     EXPECT_FALSE(store.open(db, SqliteStore::kSyncFull, error));
-    EXPECT_NE(str(error).find("schema version 2"), std::string::npos) << str(error);
+    EXPECT_NE(str(error.message()).find("schema version 2"), std::string::npos) << str(error.message());
   }
 }
 
 TEST(SupervisorStore, ACounterBehindTheStoredIdsMovesPastThem) {
   zxtest::TempFolder folder;
   const std::string db = folder.file("edited.db");
-  ZxString error;
+  ZxErr error;
   {
     SqliteStore store;
     ASSERT_TRUE(store.open(db, SqliteStore::kSyncFull, error));
@@ -278,8 +285,8 @@ TEST(SupervisorStore, ACounterBehindTheStoredIdsMovesPastThem) {
 TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
   zxtest::TempFolder folder;
   SqliteStore store;
-  ZxString error;
-  ASSERT_TRUE(store.open(folder.file("busy.db"), SqliteStore::kSyncFull, error)) << str(error);
+  ZxErr error;
+  ASSERT_TRUE(store.open(folder.file("busy.db"), SqliteStore::kSyncFull, error)) << str(error.message());
   constexpr int kThreads = 12, kEach = 15;
   std::mutex mutex;
   std::vector<int> ids;
@@ -290,17 +297,16 @@ TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
       for (int i = 0; i < kEach; ++i) {
         // Every fifth build of one thread refuses: the others of its batch must not notice.
         std::unique_ptr<ZxJob> job(zxsup::makeJob("job", 5));
-        ZxString why;
+        ZxErr why;
         const bool refuse = t == 0 && i % 5 == 0;
         int got = -1;
         const bool ok = store.addJobs(
             1,
-            [&](int first, std::vector<Store::NewJob>& jobs, ZxString& e) {
+            [&](int first, std::vector<Store::NewJob>& jobs, ZxErr& e) {
               got = first;
               job->setId(first);
               jobs.push_back({job.get(), -1});
-              if (refuse) e = "refused";
-              return !refuse;
+              return refuse ? zxsup::failed(e, "refused") : true;
             },
             why);
         std::lock_guard<std::mutex> lock(mutex);
@@ -333,8 +339,8 @@ TEST(SupervisorStore, KeptStatementsNeverHoldAnOldView) {
   for (const std::string& path : {folder.file("kept.db"), std::string(":memory:")}) {
     SCOPED_TRACE(path);
     SqliteStore store;
-    ZxString error;
-    ASSERT_TRUE(store.open(path, SqliteStore::kSyncNormal, error)) << str(error);
+    ZxErr error;
+    ASSERT_TRUE(store.open(path, SqliteStore::kSyncNormal, error)) << str(error.message());
     std::vector<int> expected;
     std::vector<std::string> names;
     for (int round = 0; round < 80; ++round) {
@@ -344,7 +350,7 @@ TEST(SupervisorStore, KeptStatementsNeverHoldAnOldView) {
       ZxJobList cut;
       EXPECT_FALSE(store.readJobs(zxsup::Selection(), Store::kAllParts, 1, cut, error));
       EXPECT_EQ(cut.count(), 1);
-      EXPECT_FALSE(store.anyDue(0, error));
+      EXPECT_FALSE(isDue(store, 0));
       // A selection naming every job so far: a statement text of its own per round.
       zxsup::Selection byName;
       zxsup::Condition names_;
@@ -356,7 +362,7 @@ TEST(SupervisorStore, KeptStatementsNeverHoldAnOldView) {
       }
       byName.conditions.push_back(names_);
       ZxJobList found;
-      ASSERT_TRUE(store.readJobs(byName, Store::kHead, 0, found, error)) << str(error);
+      ASSERT_TRUE(store.readJobs(byName, Store::kHead, 0, found, error)) << str(error.message());
       ASSERT_EQ(idsOf(found), expected) << "round " << round;
       ASSERT_EQ(allIds(store), expected) << "round " << round;
     }

@@ -247,10 +247,10 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   zxsup::SqliteStore store;
-  ZxString error;
+  ZxErr error;
   if (!store.open(o.db, o.syncNormal ? zxsup::SqliteStore::kSyncNormal : zxsup::SqliteStore::kSyncFull,
                   error)) {
-    std::fprintf(stderr, "zxsupervisor: %s\n", error.c_str());
+    std::fprintf(stderr, "zxsupervisor: %s\n", error.message().c_str());
     return 1;
   }
   zxsup::HandlerSettings hs;
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
   zxsup::Server server(handler, ss, logLine);
   if (!server.open(error)) {
     std::fprintf(stderr, "zxsupervisor: cannot listen on %s port %d: %s\n", o.bind.c_str(), o.port,
-                 error.c_str());
+                 error.message().c_str());
     return 1;
   }
   const std::string where = zxsup::addressText(bind, server.port());

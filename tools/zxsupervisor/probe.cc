@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     std::ofstream(write, std::ios::binary) << bytes;
     return kAnswered;
   };
-  ZxString error;
+  ZxErr error;
 
   if (action == "submit") {
     std::string name = "probe";
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
     if (!accepted) {
-      std::printf("error: %s\n", str(error).c_str());
+      std::printf("error: %s\n", str(error.message()).c_str());
       return client.lastTag() ? kRefused : kNoExchange;
     }
     for (int i = 0; i < accepted->count(); ++i)
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<ZxJobList> jobs = client.query(q, error);
     if (!jobs) {
-      std::printf("error: %s\n", str(error).c_str());
+      std::printf("error: %s\n", str(error.message()).c_str());
       return client.lastTag() ? kRefused : kNoExchange;
     }
     for (int i = 0; i < jobs->count(); ++i) printJob(*jobs->get(i), details);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<ZxResult> result = client.command(code, *cmd, error);
     if (!result) {
-      std::printf("error: %s\n", str(error).c_str());
+      std::printf("error: %s\n", str(error.message()).c_str());
       return client.lastTag() ? kRefused : kNoExchange;
     }
     return printResult(*result);
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
     }
     ZxTime t;
     if (!client.time(t, error)) {
-      std::printf("error: %s\n", str(error).c_str());
+      std::printf("error: %s\n", str(error.message()).c_str());
       return client.lastTag() ? kRefused : kNoExchange;
     }
     std::printf("time %lld\n", static_cast<long long>(t.toUnix()));
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
     }
     ZxString from;
     if (!client.discover(from, error)) {
-      std::printf("error: %s\n", str(error).c_str());
+      std::printf("error: %s\n", str(error.message()).c_str());
       return kNoExchange;
     }
     std::printf("answered by %s\n", str(from).c_str());
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
       jobs.append(zxsup::makeJob(ZxString(name.c_str()), items));
       std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
       if (!accepted) {
-        std::printf("error: submit %s: %s\n", name.c_str(), str(error).c_str());
+        std::printf("error: submit %s: %s\n", name.c_str(), str(error.message()).c_str());
         std::fflush(stdout);
         return client.lastTag() ? kRefused : kNoExchange;
       }
@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
       q.filterList().append(f);
       std::unique_ptr<ZxJobList> found = client.query(q, error);
       if (!found) {
-        std::printf("error: query %d: %s\n", id, str(error).c_str());
+        std::printf("error: query %d: %s\n", id, str(error.message()).c_str());
         return client.lastTag() ? kRefused : kNoExchange;
       }
       if (found->count() != 1 || found->get(0)->id() != id || str(found->get(0)->name()) != name) {

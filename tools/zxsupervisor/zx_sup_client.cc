@@ -86,102 +86,101 @@ bool Client::exchange(ZxMessage& request, ZxMessage& reply) {
   return true;
 }
 
-ZxString refusalText(const ZxMessage& reply) {
+ZxErr refusalOf(const ZxMessage& reply) {
   ZxPack* c = reply.content();
-  if (c && c->typeId() == ZxErr::kClassNumber) return static_cast<ZxErr*>(c)->message();
-  if (c && c->typeId() == ZxErrorRecord::kClassNumber) return static_cast<ZxErrorRecord*>(c)->text();
-  return ZxString("refused (tag ").appendInt(reply.tag()).append(")");
+  if (c && c->typeId() == ZxErr::kClassNumber) return *static_cast<ZxErr*>(c);
+  if (c && c->typeId() == ZxErrorRecord::kClassNumber)
+    return errorOf(ZxErr::kFreeText, static_cast<ZxErrorRecord*>(c)->text());
+  return errorOf(ZxErr::kFreeText, ZxString("refused (tag ").appendInt(reply.tag()).append(")"));
 }
 
-std::unique_ptr<ZxJobList> Client::submit(ZxJobList& jobs, ZxString& error) {
+std::unique_ptr<ZxJobList> Client::submit(ZxJobList& jobs, ZxErr& error) {
   ZxRequest request(ZxRequestTag::kSubmit, &jobs);
   ZxMessage reply;
   if (!exchange(request.message(), reply)) {
-    error = error_.message();
+    error = error_;
     return nullptr;
   }
   if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
-    error = refusalText(reply);
+    error = refusalOf(reply);
     return nullptr;
   }
   std::unique_ptr<ZxJobList> accepted = take<ZxJobList>(reply);
-  if (!accepted) error = "the answer holds no job list";
+  if (!accepted) failed(error, "the answer holds no job list");
   return accepted;
 }
 
-std::unique_ptr<ZxJobList> Client::query(ZxQuery& query, ZxString& error) {
+std::unique_ptr<ZxJobList> Client::query(ZxQuery& query, ZxErr& error) {
   ZxRequest request(ZxRequestTag::kQuery, &query);
   ZxMessage reply;
   if (!exchange(request.message(), reply)) {
-    error = error_.message();
+    error = error_;
     return nullptr;
   }
   if (reply.tag() == ZxReplyTag::kRefused) {
-    error = refusalText(reply);
+    error = refusalOf(reply);
     return nullptr;
   }
   std::unique_ptr<ZxJobList> jobs = take<ZxJobList>(reply);
-  if (!jobs) error = "the answer holds no job list";
+  if (!jobs) failed(error, "the answer holds no job list");
   return jobs;
 }
 
-std::unique_ptr<ZxResult> Client::command(int code, ZxCommand& command, ZxString& error) {
+std::unique_ptr<ZxResult> Client::command(int code, ZxCommand& command, ZxErr& error) {
   command.setAction(code);
   ZxRequest request(code, &command);
   ZxMessage reply;
   if (!exchange(request.message(), reply)) {
-    error = error_.message();
+    error = error_;
     return nullptr;
   }
   if (reply.version() <= 529) {
-    error = "the answer is of an old protocol version";
+    failed(error, "the answer is of an old protocol version");
+    return nullptr;
+  }
+  // A command refused as a whole comes back as a refusal: its record says why.
+  if (reply.tag() == ZxReplyTag::kRefused) {
+    error = refusalOf(reply);
     return nullptr;
   }
   std::unique_ptr<ZxResult> result = take<ZxResult>(reply);
-  if (!result) error = "the answer holds no result record";
+  if (!result) failed(error, "the answer holds no result record");
   return result;
 }
 
-bool Client::time(ZxTime& out, ZxString& error) {
+bool Client::time(ZxTime& out, ZxErr& error) {
   ZxMessage request(ZxRequestTag::kTime);
   ZxMessage reply;
   if (!exchange(request, reply)) {
-    error = error_.message();
+    error = error_;
     return false;
   }
   std::unique_ptr<ZxTime> t = take<ZxTime>(reply);
-  if (!t) {
-    error = "the answer holds no time";
-    return false;
-  }
+  if (!t) return failed(error, "the answer holds no time");
   out = *t;
   return true;
 }
 
-bool Client::discover(ZxString& from, ZxString& error) {
+bool Client::discover(ZxString& from, ZxErr& error) {
   lastTag_ = 0;
   ZxMessage request(ZxRequestTag::kDiscovery);
   std::string payload;
-  if (!encode(request, payload)) {
-    error = "out of memory";
-    return false;
-  }
+  if (!encode(request, payload)) return failed(error, "out of memory");
   ZxConnection c(ZxString(host_.c_str()), port_, ZxConnection::kUdp, timeoutMs_);
   if (c.send(payload.data(), payload.size()) <= 0) {
-    error = c.error().message();
+    error = c.error();
     return false;
   }
   ZxByteBuffer in;
   if (!c.receive(in)) {
-    error = c.error().message();
+    error = c.error();
     return false;
   }
   ZxMessage reply;
   reply.unpack(in.data(), static_cast<int>(in.size()));
   lastTag_ = reply.tag();
   if (reply.tag() == ZxReplyTag::kNoResult || reply.tag() == ZxReplyTag::kRejected) {
-    error = ZxString("discovery answered with tag ").appendInt(reply.tag());
-    return false;
+    return failed(error, ZxString("discovery answered with tag ").appendInt(reply.tag()));
   }
   from = c.peer().dottedText();
   return true;

@@ -8,7 +8,10 @@
 // host and port and reports what came back.
 //
 // Results come back owned by the caller (unique_ptr); the requests the
-// caller lends are given back before the call returns.
+// caller lends are given back before the call returns. Failure is
+// reported the supervisor's way (zx_sup_error.h): null or false, and a
+// ZxErr record: the transport's, the refusal's own record as it came, or
+// a sentence (ZxErr::kFreeText) about an answer that was not understood.
 #pragma once
 
 #include <memory>
@@ -22,6 +25,7 @@
 #include "model/zx_result.h"
 #include "model/zx_time.h"
 #include "util/zx_string.h"
+#include "zx_sup_error.h"
 
 using namespace zx;
 
@@ -48,18 +52,19 @@ class Client {
 
   // Submit (ZxRequestTag::kSubmit): the accepted jobs, or null with
   // `error` (the transport failure or the refusal's message).
-  std::unique_ptr<ZxJobList> submit(ZxJobList& jobs, ZxString& error);
+  std::unique_ptr<ZxJobList> submit(ZxJobList& jobs, ZxErr& error);
   // Query (ZxRequestTag::kQuery): the jobs, or null with `error`.
-  std::unique_ptr<ZxJobList> query(ZxQuery& query, ZxString& error);
+  std::unique_ptr<ZxJobList> query(ZxQuery& query, ZxErr& error);
   // A command with tag `code` (the command's action is set to it): the
-  // result record, or null with `error`.
-  std::unique_ptr<ZxResult> command(int code, ZxCommand& command, ZxString& error);
+  // result record, or null with `error` (for a command refused as a whole,
+  // the refusal's record).
+  std::unique_ptr<ZxResult> command(int code, ZxCommand& command, ZxErr& error);
   // The supervisor's time (ZxRequestTag::kTime), or false with `error`.
-  bool time(ZxTime& out, ZxString& error);
+  bool time(ZxTime& out, ZxErr& error);
   // Discovery (ZxRequestTag::kDiscovery) by one UDP datagram to
   // host:port; true when an answer came, with the answering address in
   // `from`.
-  bool discover(ZxString& from, ZxString& error);
+  bool discover(ZxString& from, ZxErr& error);
 
   // The last transport failure.
   const ZxErr& error() const { return error_; }
@@ -83,8 +88,8 @@ class Client {
 // numbers, as a frame range would make them) and `cpus` instances.
 ZxJob* makeJob(const ZxString& name, int items, int cpus = 1);
 
-// The text of a refusal reply: its ZxErr's message, an "error" record's
-// text, or a general line.
-ZxString refusalText(const ZxMessage& reply);
+// The failure a refusal reply reports: its ZxErr as it came, else a
+// sentence of an "error" record's text or a general line.
+ZxErr refusalOf(const ZxMessage& reply);
 
 }  // namespace zxsup

@@ -470,10 +470,9 @@ const ModifyField* findModifyField(const ZxString& name) {
 }
 
 // Gives the job `n` instances: new ones wait, removed ones give their work back.
-bool resizeJob(ZxJob& job, int n, int64_t now, ZxString& error) {
+bool resizeJob(ZxJob& job, int n, int64_t now, ZxErr& error) {
   if (n < 1 || n > kMaxCpus) {
-    error = ZxString("cpus must be 1 to ").append(ZxString(kMaxCpus));
-    return false;
+    return failed(error, ZxString("cpus must be 1 to ").append(ZxString(kMaxCpus)));
   }
   job.setCpus(n);
   ZxSubjobList kept;
@@ -501,17 +500,16 @@ bool resizeJob(ZxJob& job, int n, int64_t now, ZxString& error) {
 
 }  // namespace
 
-bool checkModifyFields(const ZxFieldList& fields, ZxString& error) {
+bool checkModifyFields(const ZxFieldList& fields, ZxErr& error) {
   for (int i = 0; i < fields.count(); ++i) {
     const ZxField* f = fields.get(i);
     if (f && findModifyField(f->name())) continue;
-    error = ZxString("unknown job field to modify: ").append(f ? f->name() : ZxString());
-    return false;
+    return failed(error, ZxString("unknown job field to modify: ").append(f ? f->name() : ZxString()));
   }
   return true;
 }
 
-bool applyModify(ZxJob& job, const ZxJob& values, const ZxFieldList& fields, int64_t now, ZxString& error) {
+bool applyModify(ZxJob& job, const ZxJob& values, const ZxFieldList& fields, int64_t now, ZxErr& error) {
   if (!checkModifyFields(fields, error)) return false;
   for (int i = 0; i < fields.count(); ++i) {
     const ModifyField* f = findModifyField(fields.get(i)->name());

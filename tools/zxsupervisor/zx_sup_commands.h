@@ -37,6 +37,7 @@
 #include "model/zx_field.h"
 #include "model/zx_job.h"
 #include "util/zx_string.h"
+#include "zx_sup_error.h"
 
 using namespace zx;
 
@@ -64,10 +65,10 @@ bool bumpJob(ZxJob& job, int direction, int diff, int64_t now);
 // hostorder (host_order), timeout, cpus, label, notes, mail_address
 // (mailaddress), flags, queue, dependency, omit_hosts, omit_groups,
 // retry_work, retry_subjob, local_order, global_order, deadline.
-bool checkModifyFields(const ZxFieldList& fields, ZxString& error);
+bool checkModifyFields(const ZxFieldList& fields, ZxErr& error);
 // Copies the named fields from `values` into `job` (names checked first).
 // Changing cpus adds pending subjobs or removes the last ones, giving
 // their work back. False with `error` when a value is out of range (cpus).
-bool applyModify(ZxJob& job, const ZxJob& values, const ZxFieldList& fields, int64_t now, ZxString& error);
+bool applyModify(ZxJob& job, const ZxJob& values, const ZxFieldList& fields, int64_t now, ZxErr& error);
 
 }  // namespace zxsup

@@ -114,27 +114,24 @@ Test numberTest(char sign, const std::string& value) {
   return t;
 }
 
-bool statusTest(char sign, const std::string& raw, Test& t, ZxString& error) {
+bool statusTest(char sign, const std::string& raw, Test& t, ZxErr& error) {
   const std::string value = trimmed(raw);
   int code = 0;
   if (value == "active" || value == "done" || value == "assigned") {
     if (sign != '=') {
-      error = ZxString("the status class ").append(value.c_str()).append(" compares with = only");
-      return false;
+      return failed(error, ZxString("the status class ").append(value.c_str()).append(" compares with = only"));
     }
     t.op = value == "active" ? Test::kActive : value == "done" ? Test::kDone : Test::kAssigned;
     return true;
   }
   if (sign != '=' && sign != '>' && sign != '<') {
-    error = ZxString("status compares with =, > or < only");
-    return false;
+    return failed(error, ZxString("status compares with =, > or < only"));
   }
   if (!parseIntText(value, &code)) {
     const ZxString name(value.data(), static_cast<int>(value.size()));
     code = StatusCode::valueOf(name);
     if (code == StatusCode::kNone && value != "none") {
-      error = ZxString("unknown status: ").append(name);
-      return false;
+      return failed(error, ZxString("unknown status: ").append(name));
     }
   }
   t = textTest(sign, value);
@@ -148,7 +145,7 @@ bool parseInt(const ZxString& text, int* out) { return parseIntText(bytes(text),
 
 bool parseJobIdText(const ZxString& text, int* id, int* subId) { return parseIdText(bytes(text), id, subId); }
 
-bool readFilters(const ZxFilterList& filters, Filters& out, ZxString& error) {
+bool readFilters(const ZxFilterList& filters, Filters& out, ZxErr& error) {
   std::set<int> whole;
   std::map<int, std::set<int>> named;
   long long values = 0;
@@ -159,8 +156,7 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxString& error) {
     for (const FieldName& n : kFields)
       if (f->name() == n.name) field = &n;
     if (!field) {
-      error = ZxString("unknown filter: ").append(f->name());
-      return false;
+      return failed(error, ZxString("unknown filter: ").append(f->name()));
     }
     Condition c;
     c.column = field->column;
@@ -170,9 +166,7 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxString& error) {
       if (!v) continue;
       const char sign = v->sign() ? v->sign() : (f->sign() ? f->sign() : '=');
       if (!ZxField::isOperator(sign)) {
-        error =
-            ZxString("filter ").append(f->name()).append(": unknown comparison '").append(sign).append("'");
-        return false;
+        return failed(error, ZxString("filter ").append(f->name()).append(": unknown comparison '").append(sign).append("'"));
       }
       const std::string value = bytes(v->name());
       std::vector<std::string> pieces;
@@ -192,8 +186,7 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxString& error) {
       }
       for (const std::string& piece : pieces) {
         if (++values > kMaxSelectionValues) {
-          error = ZxString("too many filter values (at most ").appendInt(kMaxSelectionValues).append(")");
-          return false;
+          return failed(error, ZxString("too many filter values (at most ").appendInt(kMaxSelectionValues).append(")"));
         }
         Test t;
         if (c.column == Column::kStatus) {
@@ -201,8 +194,7 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxString& error) {
         } else if (c.column == Column::kId && sign == '=') {
           int id = 0, sub = -1;
           if (!parseIdText(piece, &id, &sub)) {
-            error = ZxString("not a job id: ").append(piece.c_str());
-            return false;
+            return failed(error, ZxString("not a job id: ").append(piece.c_str()));
           }
           t.op = Test::kEqual;
           t.number = id;

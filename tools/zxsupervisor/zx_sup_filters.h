@@ -31,6 +31,7 @@
 
 #include "model/zx_filter.h"
 #include "util/zx_string.h"
+#include "zx_sup_error.h"
 #include "zx_sup_store.h"
 
 using namespace zx;
@@ -44,7 +45,7 @@ struct Filters {
 };
 
 // Reads `filters` into `out`. False with `error` on the refusals above.
-bool readFilters(const ZxFilterList& filters, Filters& out, ZxString& error);
+bool readFilters(const ZxFilterList& filters, Filters& out, ZxErr& error);
 
 // Reads "N", "N.M" or "N.*" (blanks around it ignored): *subId is -1 for
 // the whole job, -2 for all subjobs. False for any other text.

@@ -28,17 +28,6 @@ namespace zxsup {
 
 namespace {
 
-// Supervisor error codes (texts in ZxErr's table).
-enum ErrCode : int {
-  kMessageInvalid = 3055,
-  kNoJobs = 3056,
-  kNoAuthorization = 3058,
-  kSubmitDenied = 3060,
-  kNoHosts = 3061,
-  kNoSuchJobs = 3063,
-  kEliteDenied = 3064,
-};
-
 // Every job of a submitted tree, parents before their children.
 bool collect(ZxJobList& list, std::vector<ZxJob*>& out) {
   for (int i = 0; i < list.count(); ++i) {
@@ -106,14 +95,13 @@ ZxWorkId workIdOf(const ZxJob& job, const ZxWork& w) {
 
 }  // namespace
 
-void refuse(ZxMessage& reply, int code, const ZxString& text) {
+void refuse(ZxMessage& reply, const ZxErr& error) {
   reply.releaseContent();
   reply.setTag(ZxReplyTag::kRefused);
-  ZxErr* error = new (std::nothrow) ZxErr(code);
-  if (!error) return;
-  if (!text.isEmpty()) error->setValue("ERROR", text);
-  reply.setContent(error);
+  if (ZxErr* sent = new (std::nothrow) ZxErr(error)) reply.setContent(sent);
 }
+
+void refuse(ZxMessage& reply, int code, const ZxString& text) { refuse(reply, errorOf(code, text)); }
 
 Handler::Handler(Store& store, const HandlerSettings& settings, Clock clock)
     : store_(store), settings_(settings), clock_(std::move(clock)) {}
@@ -247,23 +235,22 @@ void Handler::submit(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   const int seconds = settings_.simulateSeconds > 0 ? settings_.simulateSeconds : 0;
   const long long maxAnswer = settings_.maxAnswerBytes;
   int firstId = 0;
-  Store::Build build = [&](int first, std::vector<Store::NewJob>& jobs, ZxString& error) {
+  Store::Build build = [&](int first, std::vector<Store::NewJob>& jobs, ZxErr& error) {
     firstId = first;
     int next = first;
     admitTree(list, -1, -1, next, request.user(), request.domain(), now, seconds, jobs);
     // The answer carries the accepted jobs back: they must fit one frame.
     ZxWriter writer;
     const int bytes = writer.pack(list);
-    if (bytes <= 0 || bytes > maxAnswer) {
-      error = "the accepted jobs would not fit one answer";
-      return false;
-    }
+    if (bytes <= 0 || bytes > maxAnswer) return failed(error, "the accepted jobs would not fit one answer");
     return true;
   };
-  ZxString error;
+  ZxErr error;
   if (!store_.addJobs(static_cast<int>(all.size()), build, error)) {
-    refuse(reply, kSubmitDenied, error);
-    summary = ZxString("submit refused: ").append(error);
+    // Whatever kept the jobs out, the client hears that its submission was
+    // denied, and why.
+    refuse(reply, kSubmitDenied, reasonOf(error));
+    summary = ZxString("submit refused: ").append(reasonOf(error));
     return;
   }
   reply.setContent(request.takeContent());
@@ -277,17 +264,17 @@ void Handler::submit(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
 
 void Handler::query(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   ZxPack* content = request.content();
-  if (!content || content->typeId() != 24) {
+  if (!content || content->typeId() != ZxQuery::kClassNumber) {
     refuse(reply, kMessageInvalid);
     summary = "query refused: no query record";
     return;
   }
   const ZxQuery& q = *static_cast<ZxQuery*>(content);
   Filters filters;
-  ZxString error;
+  ZxErr error;
   if (!readFilters(q.filterList(), filters, error)) {
-    refuse(reply, ZxErr::kFreeText, error);
-    summary = ZxString("query refused: ").append(error);
+    refuse(reply, error);
+    summary = ZxString("query refused: ").append(reasonOf(error));
     return;
   }
   int parts = Store::kHead;
@@ -308,8 +295,8 @@ void Handler::query(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   }
   if (!store_.readJobs(selection, parts, settings_.maxAnswerBytes, *jobs, error)) {
     delete jobs;
-    refuse(reply, ZxErr::kFreeText, error);
-    summary = ZxString("query refused: ").append(error);
+    refuse(reply, error);
+    summary = ZxString("query refused: ").append(reasonOf(error));
     return;
   }
   // A job named only by some of its subjobs is answered with those.
@@ -348,42 +335,41 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   // ZxReplyTag::kRefused and the error), not as a result that affected nothing:
   // a client reads the one as a failure with its reason, the other as
   // success, and "-status bogus" must not look like "no such job".
-  auto fail = [&](int errorCode, const ZxString& text) {
-    refuse(reply, errorCode, text);
-    summary = ZxString(label)
-                  .append(" refused: ")
-                  .append(text.isEmpty() ? ZxString(ZxErr::templateFor(errorCode)) : text);
+  auto fail = [&](const ZxErr& error) {
+    refuse(reply, error);
+    summary = ZxString(label).append(" refused: ").append(reasonOf(error));
   };
 
   ZxPack* content = request.content();
   const int type = content ? content->typeId() : 0;
-  const bool isCommandRecord = type == 30 || type == 48 || type == 69;
+  const bool isCommandRecord = type == ZxCommand::kClassNumber || type == ZxModifyCommand::kClassNumber ||
+                               type == ZxBumpCommand::kClassNumber;
   if (!name || code == ZxCommandCode::kModifyWork) {
-    fail(kMessageInvalid, "this supervisor does not carry out this command");
+    fail(errorOf(kMessageInvalid, "this supervisor does not carry out this command"));
     return;
   }
-  if (!isCommandRecord || (code == ZxCommandCode::kModifyJob && type != 48) ||
-      (code == ZxCommandCode::kBumpJob && type != 69)) {
-    fail(kMessageInvalid, "the request holds no command record of the right kind");
+  if (!isCommandRecord || (code == ZxCommandCode::kModifyJob && type != ZxModifyCommand::kClassNumber) ||
+      (code == ZxCommandCode::kBumpJob && type != ZxBumpCommand::kClassNumber)) {
+    fail(errorOf(kMessageInvalid, "the request holds no command record of the right kind"));
     return;
   }
   ZxCommand& cmd = *static_cast<ZxCommand*>(content);
   Filters filters;
-  ZxString error;
+  ZxErr error;
   if (!readFilters(cmd.filterList(), filters, error)) {
-    fail(ZxErr::kFreeText, error);
+    fail(error);
     return;
   }
   const ZxModifyCommand* modify =
       code == ZxCommandCode::kModifyJob ? static_cast<ZxModifyCommand*>(content) : nullptr;
   if (modify && !checkModifyFields(modify->fields(), error)) {
-    fail(ZxErr::kFreeText, error);
+    fail(error);
     return;
   }
   const ZxBumpCommand* bump =
       code == ZxCommandCode::kBumpJob ? static_cast<ZxBumpCommand*>(content) : nullptr;
   if (bump && bump->direction() != 1 && bump->direction() != 2) {
-    fail(ZxErr::kFreeText, ZxString("unknown bump direction ").appendInt(bump->direction()));
+    fail(errorOf(ZxErr::kFreeText, ZxString("unknown bump direction ").appendInt(bump->direction())));
     return;
   }
   const bool work = isWorkCommand(code);
@@ -424,7 +410,7 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
     selection.byIds = true;
     for (const auto& t : targets) selection.ids.push_back(t.first);
   } else if (filters.conditions.empty()) {
-    fail(kNoSuchJobs, "the command names no jobs");
+    fail(errorOf(kNoSuchJobs, "the command names no jobs"));
     return;
   }
 
@@ -469,10 +455,10 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
     }
     if (modify || bump) {
       // Both change the job as a whole, whichever of its parts was named.
-      ZxString why;
+      ZxErr why;
       if (modify && !applyModify(job, modify->job(), modify->fields(), now, why)) {
         modifyFailed.push_back(ZxJobId(id));
-        modifyError = why;
+        modifyError = reasonOf(why);
         return {};
       }
       if (bump) bumpJob(job, bump->direction(), bump->diff(), now);
@@ -527,7 +513,7 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
 
   if (!store_.changeJobs(selection, update, error)) {
     // Nothing was changed: the lists the visit filled do not hold.
-    fail(ZxErr::kFreeText, error);
+    fail(error);
     return;
   }
   for (const auto& t : targets) {
@@ -562,11 +548,13 @@ void Handler::command(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
 bool Handler::tick(ZxString& summary) {
   if (settings_.simulateSeconds < 0) return false;
   const int64_t now = clock_();
-  ZxString error;
-  if (!store_.anyDue(now, error)) {
-    if (!error.isEmpty()) summary = ZxString("simulation: ").append(error);
+  ZxErr error;
+  bool due = false;
+  if (!store_.anyDue(now, due, error)) {
+    summary = ZxString("simulation: ").append(reasonOf(error));
     return false;
   }
+  if (!due) return false;
   const int seconds = settings_.simulateSeconds;
   Selection selection;
   selection.dueBy = now;
@@ -577,7 +565,7 @@ bool Handler::tick(ZxString& summary) {
     return {Store::kWrite, dueTime(job, now, seconds)};
   };
   if (!store_.changeJobs(selection, update, error)) {
-    summary = ZxString("simulation: ").append(error);
+    summary = ZxString("simulation: ").append(reasonOf(error));
     return false;
   }
   if (moved == 0) return false;

@@ -59,6 +59,7 @@
 #include "model/zx_result.h"
 #include "util/zx_byte_buffer.h"
 #include "util/zx_string.h"
+#include "zx_sup_error.h"
 #include "zx_sup_store.h"
 
 using namespace zx;
@@ -117,8 +118,11 @@ class Handler {
   Clock clock_;
 };
 
-// Makes `reply` a refusal (tag ZxReplyTag::kRefused) with a ZxErr of `code`,
-// and the value ERROR when `text` is not empty.
+// Makes `reply` a refusal (tag ZxReplyTag::kRefused) carrying `error`, the
+// record a store, filter or check failed with.
+void refuse(ZxMessage& reply, const ZxErr& error);
+// The same with a ZxErr of `code`, and the value ERROR when `text` is not
+// empty.
 void refuse(ZxMessage& reply, int code, const ZxString& text = ZxString());
 
 }  // namespace zxsup

@@ -47,14 +47,11 @@ void Server::line(const std::string& text) {
   if (log_) log_(text);
 }
 
-bool Server::open(ZxString& error) {
+bool Server::open(ZxErr& error) {
   for (int attempt = 0; attempt < kPortTries; ++attempt) {
     // Entries cannot be taken back, so each attempt starts a fresh listener.
     listener_.reset(new (std::nothrow) ZxListener);
-    if (!listener_) {
-      error = "out of memory";
-      return false;
-    }
+    if (!listener_) return failed(error, "out of memory");
     ZxListener& l = *listener_;
     l.setTimeout(kWaitMs);
     // A taken port is reported at once: a developer would rather hear that
@@ -62,13 +59,13 @@ bool Server::open(ZxString& error) {
     l.setBindRetry(10, 1);
     tcpEntry_ = l.addEntry(settings_.bindAddress, settings_.port, ZxConnection::kTcp);
     if (!l.open(tcpEntry_)) {
-      error = l.error().message();
+      error = l.error();
       return false;
     }
     port_ = l.entry(tcpEntry_).boundPort;
     udpEntry_ = l.addEntry(settings_.bindAddress, port_, ZxConnection::kUdp);
     if (l.open(udpEntry_)) return true;
-    error = l.error().message();
+    error = l.error();
     if (settings_.port != 0) return false;
   }
   return false;

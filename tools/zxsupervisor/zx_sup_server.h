@@ -71,7 +71,7 @@ class Server {
 
   // Binds the TCP and UDP sockets. False with `error` when the port (or,
   // for port 0, every port tried) is taken or cannot be bound.
-  bool open(ZxString& error);
+  bool open(ZxErr& error);
   // The port bound (after open()).
   int port() const { return port_; }
 

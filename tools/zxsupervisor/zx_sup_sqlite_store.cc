@@ -68,9 +68,9 @@ ZxString text(const std::string& s) { return ZxString(s.data(), static_cast<int>
 
 ZxString damaged(long long id) { return text("stored job " + std::to_string(id) + " cannot be read"); }
 
-bool fail(ZxString& error, const std::string& what, sqlite3* db) {
-  error = text(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
-  return false;
+// Fails with what was being done and SQLite's own words for why.
+bool fail(ZxErr& error, const std::string& what, sqlite3* db) {
+  return failed(error, text(what + ": " + (db ? sqlite3_errmsg(db) : "no database")));
 }
 
 }  // namespace
@@ -174,19 +174,18 @@ class Statement {
 };
 
 // Runs one statement without results through the connection's cache.
-bool exec(Connection& c, const char* sql, ZxString& error) {
+bool exec(Connection& c, const char* sql, ZxErr& error) {
   Statement st(c, sql);
   const int rc = st.ok() ? st.step() : SQLITE_ERROR;
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-  error = ZxString(sqlite3_errmsg(c.db));
-  return false;
+  return failed(error, ZxString(sqlite3_errmsg(c.db)));
 }
 
 // Runs SQL text once, without keeping a statement (opening the database).
-bool execOnce(sqlite3* db, const char* sql, ZxString& error) {
+bool execOnce(sqlite3* db, const char* sql, ZxErr& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = ZxString(message ? message : sqlite3_errmsg(db));
+  failed(error, ZxString(message ? message : sqlite3_errmsg(db)));
   sqlite3_free(message);
   return false;
 }
@@ -304,7 +303,7 @@ std::string conditionSql(const Condition& c, Sql& sql) {
 
 // The WHERE expression of a selection; with `conditions` false the
 // conditions are left out (changeJobs() selects them as a column instead).
-bool selectionSql(const Selection& s, bool conditions, Sql& sql, ZxString& error) {
+bool selectionSql(const Selection& s, bool conditions, Sql& sql, ZxErr& error) {
   std::vector<std::string> all;
   if (s.byIds) {
     std::vector<long long> ids(s.ids.begin(), s.ids.end());
@@ -318,8 +317,7 @@ bool selectionSql(const Selection& s, bool conditions, Sql& sql, ZxString& error
   if (conditions)
     for (const Condition& c : s.conditions) all.push_back(conditionSql(c, sql));
   if (sql.binds.size() > static_cast<size_t>(kMaxSelectionValues) + 2) {
-    error = "the selection holds more values than one statement can carry";
-    return false;
+    return failed(error, "the selection holds more values than one statement can carry");
   }
   if (all.empty()) {
     sql.where = "1";
@@ -331,15 +329,14 @@ bool selectionSql(const Selection& s, bool conditions, Sql& sql, ZxString& error
 }
 
 // The expression that tells whether a row passes every condition.
-bool passedSql(const Selection& s, Sql& sql, ZxString& error) {
+bool passedSql(const Selection& s, Sql& sql, ZxErr& error) {
   std::string expr;
   for (const Condition& c : s.conditions) {
     const std::string one = conditionSql(c, sql);
     expr = expr.empty() ? one : expr + " AND " + one;
   }
   if (sql.binds.size() > static_cast<size_t>(kMaxSelectionValues)) {
-    error = "the selection holds more values than one statement can carry";
-    return false;
+    return failed(error, "the selection holds more values than one statement can carry");
   }
   sql.where = expr.empty() ? "1" : expr;
   return true;
@@ -361,7 +358,7 @@ bool bindAll(Statement& st, const std::vector<Bind>& binds, int first) {
 // Binds the columns of `job` from parameter `first` on, in kRowColumns
 // order, and runs the statement. The packed parts live in their writers
 // until the step is over.
-bool writeRow(Statement& st, ZxJob& job, int64_t due, int first, ZxString& error, sqlite3* db) {
+bool writeRow(Statement& st, ZxJob& job, int64_t due, int first, ZxErr& error, sqlite3* db) {
   // Children are jobs of their own and never part of a stored row; they
   // are moved out (with the two other parts) and put back afterwards.
   ZxJobList children(std::move(job.children()));
@@ -372,7 +369,7 @@ bool writeRow(Statement& st, ZxJob& job, int64_t due, int first, ZxString& error
   const int subjobBytes = subjobsOut.pack(subjobs);
   const int agendaBytes = agendaOut.pack(agenda);
   bool ok = headBytes > 0 && subjobBytes > 0 && agendaBytes > 0;
-  if (!ok) error = "out of memory while packing a job";
+  if (!ok) failed(error, "out of memory while packing a job");
   if (ok) {
     int i = first;
     ok = st.bindText(i++, job.user().c_str(), job.user().length()) && st.bindInt(i++, job.status().code()) &&
@@ -420,7 +417,7 @@ ZxJob* readRow(Statement& st, int parts, long long& bytes) {
   return job;
 }
 
-bool readNextId(Connection& c, long long& next, ZxString& error) {
+bool readNextId(Connection& c, long long& next, ZxErr& error) {
   sqlite3* db = c.db;
   Statement st(c, "SELECT value FROM meta WHERE key = 'next_job_id'");
   if (!st.ok() || st.step() != SQLITE_ROW) return fail(error, "reading the id counter", db);
@@ -433,10 +430,10 @@ bool readNextId(Connection& c, long long& next, ZxString& error) {
 // ---- group commit ------------------------------------------------------------------------
 
 struct SqliteStore::Task {
-  const std::function<bool(Connection&, ZxString&)>* work = nullptr;
+  const std::function<bool(Connection&, ZxErr&)>* work = nullptr;
   bool done = false;
   bool ok = false;
-  ZxString error;
+  ZxErr error;
 };
 
 SqliteStore::SqliteStore() = default;
@@ -447,13 +444,12 @@ long long SqliteStore::commits() const {
   return commits_;
 }
 
-bool SqliteStore::runTask(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error) {
+bool SqliteStore::runTask(const std::function<bool(Connection&, ZxErr&)>& work, ZxErr& error) {
   Task task;
   task.work = &work;
   std::unique_lock<std::mutex> lock(queueMutex_);
   if (!writer_) {
-    error = "the job store is closed";
-    return false;
+    return failed(error, "the job store is closed");
   }
   queue_.push_back(&task);
   while (!task.done) {
@@ -479,16 +475,16 @@ bool SqliteStore::runTask(const std::function<bool(Connection&, ZxString&)>& wor
 }
 
 void SqliteStore::runBatch(std::vector<Task*>& batch) {
-  ZxString error;
+  ZxErr error;
   if (!exec(*writer_, "BEGIN IMMEDIATE", error)) {
     for (Task* t : batch) {
       t->ok = false;
-      t->error = ZxString("starting a transaction: ").append(error);
+      failed(t->error, ZxString("starting a transaction: ").append(reasonOf(error)));
     }
     return;
   }
   for (Task* t : batch) {
-    ZxString ignored;
+    ZxErr ignored;
     if (!exec(*writer_, "SAVEPOINT task", t->error)) {
       t->ok = false;
       continue;
@@ -501,12 +497,12 @@ void SqliteStore::runBatch(std::vector<Task*>& batch) {
     }
   }
   if (!exec(*writer_, "COMMIT", error)) {
-    ZxString ignored;
+    ZxErr ignored;
     exec(*writer_, "ROLLBACK", ignored);
     for (Task* t : batch) {
       if (!t->ok) continue;
       t->ok = false;
-      t->error = ZxString("committing: ").append(error);
+      failed(t->error, ZxString("committing: ").append(reasonOf(error)));
     }
     return;
   }
@@ -514,7 +510,7 @@ void SqliteStore::runBatch(std::vector<Task*>& batch) {
   ++commits_;
 }
 
-bool SqliteStore::withReader(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error) {
+bool SqliteStore::withReader(const std::function<bool(Connection&, ZxErr&)>& work, ZxErr& error) {
   if (memory_) return runTask(work, error);
   std::unique_ptr<Connection> reader;
   {
@@ -535,8 +531,7 @@ bool SqliteStore::withReader(const std::function<bool(Connection&, ZxString&)>& 
     reader.reset(new (std::nothrow) Connection(db));
     if (!reader) {
       sqlite3_close_v2(db);
-      error = "out of memory";
-      return false;
+      return failed(error, "out of memory");
     }
   }
   const bool ok = work(*reader, error);
@@ -548,7 +543,7 @@ bool SqliteStore::withReader(const std::function<bool(Connection&, ZxString&)>& 
 
 // ---- opening -------------------------------------------------------------------------------
 
-bool SqliteStore::open(const std::string& path, Sync sync, ZxString& error) {
+bool SqliteStore::open(const std::string& path, Sync sync, ZxErr& error) {
   close();
   path_ = path;
   memory_ = path == ":memory:";
@@ -562,24 +557,22 @@ bool SqliteStore::open(const std::string& path, Sync sync, ZxString& error) {
   std::unique_ptr<Connection> c(new (std::nothrow) Connection(db));
   if (!c) {
     sqlite3_close_v2(db);
-    error = "out of memory";
-    return false;
+    return failed(error, "out of memory");
   }
   auto giveUp = [&](const std::string& what, const ZxString& why) {
-    error = text(what + ": ").append(why);
-    return false;  // `c` closes the database
+    return failed(error, text(what + ": ").append(why));  // `c` closes the database
   };
-  ZxString why;
+  ZxErr failure;
   // A file that is not a database fails here, at its first read.
-  if (!execOnce(db, "PRAGMA journal_mode=WAL", why)) return giveUp("opening " + path, why);
-  if (!execOnce(db, sync == kSyncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", why))
-    return giveUp("setting the sync mode", why);
-  if (!execOnce(db, "BEGIN IMMEDIATE", why)) return giveUp("opening " + path, why);
+  if (!execOnce(db, "PRAGMA journal_mode=WAL", failure)) return giveUp("opening " + path, reasonOf(failure));
+  if (!execOnce(db, sync == kSyncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", failure))
+    return giveUp("setting the sync mode", reasonOf(failure));
+  if (!execOnce(db, "BEGIN IMMEDIATE", failure)) return giveUp("opening " + path, reasonOf(failure));
   for (const char* statement : kSchema)
-    if (!execOnce(db, statement, why)) return giveUp("creating the tables", why);
-  if (!execOnce(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', 1)", why) ||
-      !execOnce(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('next_job_id', 1)", why))
-    return giveUp("creating the tables", why);
+    if (!execOnce(db, statement, failure)) return giveUp("creating the tables", reasonOf(failure));
+  if (!execOnce(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', 1)", failure) ||
+      !execOnce(db, "INSERT OR IGNORE INTO meta(key, value) VALUES('next_job_id', 1)", failure))
+    return giveUp("creating the tables", reasonOf(failure));
   {
     Statement st(*c, "SELECT value FROM meta WHERE key = 'schema_version'");
     if (!st.ok() || st.step() != SQLITE_ROW)
@@ -593,9 +586,9 @@ bool SqliteStore::open(const std::string& path, Sync sync, ZxString& error) {
   if (!execOnce(db,
                 "UPDATE meta SET value = (SELECT max(value, coalesce((SELECT max(id) FROM jobs), 0) + 1) "
                 "FROM meta WHERE key = 'next_job_id') WHERE key = 'next_job_id'",
-                why) ||
-      !execOnce(db, "COMMIT", why))
-    return giveUp("opening " + path, why);
+                failure) ||
+      !execOnce(db, "COMMIT", failure))
+    return giveUp("opening " + path, reasonOf(failure));
   std::lock_guard<std::mutex> lock(queueMutex_);
   writer_ = std::move(c);
   return true;
@@ -613,18 +606,16 @@ void SqliteStore::close() {
 
 // ---- operations ----------------------------------------------------------------------------
 
-bool SqliteStore::addJobs(int count, const Build& build, ZxString& error) {
+bool SqliteStore::addJobs(int count, const Build& build, ZxErr& error) {
   if (count < 1) {
-    error = "no jobs to add";
-    return false;
+    return failed(error, "no jobs to add");
   }
-  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+  std::function<bool(Connection&, ZxErr&)> work = [&](Connection& c, ZxErr& err) {
     sqlite3* db = c.db;
     long long first = 0;
     if (!readNextId(c, first, err)) return false;
     if (first < 1 || first > static_cast<long long>(INT_MAX) - count + 1) {
-      err = "job ids are used up";
-      return false;
+      return failed(err, "job ids are used up");
     }
     const int firstId = static_cast<int>(first);
     std::vector<NewJob> jobs;
@@ -634,8 +625,7 @@ bool SqliteStore::addJobs(int count, const Build& build, ZxString& error) {
     if (!insert.ok()) return fail(err, "preparing the insert", db);
     for (NewJob& j : jobs) {
       if (!j.job || j.job->id() < firstId || j.job->id() > firstId + count - 1) {
-        err = "a job was built without one of the reserved ids";
-        return false;
+        return failed(err, "a job was built without one of the reserved ids");
       }
       if (!insert.bindInt(1, j.job->id()) || !writeRow(insert, *j.job, j.due, 2, err, db)) return false;
     }
@@ -648,12 +638,12 @@ bool SqliteStore::addJobs(int count, const Build& build, ZxString& error) {
 }
 
 bool SqliteStore::readJobs(const Selection& selection, int parts, long long maxBytes, ZxJobList& out,
-                           ZxString& error) {
+                           ZxErr& error) {
   Sql sql;
   if (!selectionSql(selection, true, sql, error)) return false;
   const std::string query =
       "SELECT " + rowColumnsFor(parts) + " FROM jobs WHERE " + sql.where + " ORDER BY id";
-  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+  std::function<bool(Connection&, ZxErr&)> work = [&](Connection& c, ZxErr& err) {
     sqlite3* db = c.db;
     Statement st(c, query);
     if (!st.ok() || !bindAll(st, sql.binds, 1)) return fail(err, "preparing a query", db);
@@ -664,24 +654,22 @@ bool SqliteStore::readJobs(const Selection& selection, int parts, long long maxB
       if (rc != SQLITE_ROW) return fail(err, "reading jobs", db);
       ZxJob* job = readRow(st, parts, bytes);
       if (!job) {
-        err = damaged(st.columnInt(0));
-        return false;
+        return failed(err, damaged(st.columnInt(0)));
       }
       out.append(job);
       if (maxBytes > 0 && bytes > maxBytes) {
-        err = ZxString("the answer would hold more than ")
+        return failed(err, ZxString("the answer would hold more than ")
                   .append(ZxString(static_cast<int>(maxBytes >> 20)))
-                  .append(" MiB of jobs");
-        return false;
+                  .append(" MiB of jobs"));
       }
     }
   };
   return withReader(work, error);
 }
 
-bool SqliteStore::anyDue(int64_t time, ZxString& error) {
-  bool due = false;
-  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+bool SqliteStore::anyDue(int64_t time, bool& due, ZxErr& error) {
+  due = false;
+  std::function<bool(Connection&, ZxErr&)> work = [&](Connection& c, ZxErr& err) {
     sqlite3* db = c.db;
     Statement st(c, "SELECT 1 FROM jobs WHERE due IS NOT NULL AND due <= ? LIMIT 1");
     if (!st.ok() || !st.bindInt(1, time)) return fail(err, "preparing a query", db);
@@ -690,10 +678,10 @@ bool SqliteStore::anyDue(int64_t time, ZxString& error) {
     due = rc == SQLITE_ROW;
     return true;
   };
-  return withReader(work, error) && due;
+  return withReader(work, error);
 }
 
-bool SqliteStore::changeJobs(const Selection& selection, const Update& update, ZxString& error) {
+bool SqliteStore::changeJobs(const Selection& selection, const Update& update, ZxErr& error) {
   // The rows to visit are listed first (with the verdict of the conditions)
   // and then read, changed and written one by one, so that the scan never
   // runs over rows being changed under it and no more than one job's parts
@@ -704,7 +692,7 @@ bool SqliteStore::changeJobs(const Selection& selection, const Update& update, Z
   if (selection.byIds && !passedSql(selection, passed, error)) return false;
   const std::string list = "SELECT id, " + (selection.byIds ? passed.where : std::string("1")) +
                            " FROM jobs WHERE " + where.where + " ORDER BY id";
-  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+  std::function<bool(Connection&, ZxErr&)> work = [&](Connection& c, ZxErr& err) {
     sqlite3* db = c.db;
     std::vector<std::pair<int, bool>> rows;
     {
@@ -732,8 +720,7 @@ bool SqliteStore::changeJobs(const Selection& selection, const Update& update, Z
       ZxJob* job = readRow(read, kAllParts, bytes);
       read.reset();
       if (!job) {
-        err = damaged(row.first);
-        return false;
+        return failed(err, damaged(row.first));
       }
       const int id = job->id();
       const Outcome outcome = update(*job, row.second);
@@ -757,8 +744,8 @@ bool SqliteStore::changeJobs(const Selection& selection, const Update& update, Z
 
 int SqliteStore::nextId() {
   long long next = -1;
-  ZxString error;
-  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+  ZxErr error;
+  std::function<bool(Connection&, ZxErr&)> work = [&](Connection& c, ZxErr& err) {
     return readNextId(c, next, err);
   };
   withReader(work, error);
@@ -767,8 +754,8 @@ int SqliteStore::nextId() {
 
 long long SqliteStore::jobCount() {
   long long n = -1;
-  ZxString error;
-  std::function<bool(Connection&, ZxString&)> work = [&](Connection& c, ZxString& err) {
+  ZxErr error;
+  std::function<bool(Connection&, ZxErr&)> work = [&](Connection& c, ZxErr& err) {
     sqlite3* db = c.db;
     Statement st(c, "SELECT count(*) FROM jobs");
     if (!st.ok() || st.step() != SQLITE_ROW) return fail(err, "counting jobs", db);

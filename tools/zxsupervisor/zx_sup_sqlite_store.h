@@ -69,14 +69,14 @@ class SqliteStore : public Store {
   // Opens (creating when missing) the database at `path`, or a private one
   // in memory for ":memory:". False with `error` when it cannot be opened,
   // is not a database of this program, or has a schema of another version.
-  bool open(const std::string& path, Sync sync, ZxString& error);
+  bool open(const std::string& path, Sync sync, ZxErr& error);
   void close();
 
-  bool addJobs(int count, const Build& build, ZxString& error) override;
+  bool addJobs(int count, const Build& build, ZxErr& error) override;
   bool readJobs(const Selection& selection, int parts, long long maxBytes, ZxJobList& out,
-                ZxString& error) override;
-  bool anyDue(int64_t time, ZxString& error) override;
-  bool changeJobs(const Selection& selection, const Update& update, ZxString& error) override;
+                ZxErr& error) override;
+  bool anyDue(int64_t time, bool& due, ZxErr& error) override;
+  bool changeJobs(const Selection& selection, const Update& update, ZxErr& error) override;
   int nextId() override;
 
   // The number of stored jobs (for tests and the benchmark).
@@ -94,10 +94,10 @@ class SqliteStore : public Store {
 
   // Runs `work` on the writing connection inside a transaction shared with
   // other tasks (see Group commit); true once committed.
-  bool runTask(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error);
+  bool runTask(const std::function<bool(Connection&, ZxErr&)>& work, ZxErr& error);
   void runBatch(std::vector<Task*>& batch);
   // A read connection (the writing one for a memory database, through a task).
-  bool withReader(const std::function<bool(Connection&, ZxString&)>& work, ZxString& error);
+  bool withReader(const std::function<bool(Connection&, ZxErr&)>& work, ZxErr& error);
 
   std::string path_;
   bool memory_ = false;

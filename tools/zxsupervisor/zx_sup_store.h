@@ -29,6 +29,7 @@
 
 #include "model/zx_job.h"
 #include "util/zx_string.h"
+#include "zx_sup_error.h"
 
 using namespace zx;
 
@@ -98,9 +99,10 @@ class Store {
     int64_t due = -1;
   };
   // Makes the jobs for the ids firstId to firstId + count - 1 (every job
-  // must carry one of them); false with `error` refuses them all. The jobs
-  // are only borrowed: they must stay until addJobs() returns.
-  using Build = std::function<bool(int firstId, std::vector<NewJob>& jobs, ZxString& error)>;
+  // must carry one of them); false with `error` refuses them all, and
+  // addJobs() hands that record on. The jobs are only borrowed: they must
+  // stay until addJobs() returns.
+  using Build = std::function<bool(int firstId, std::vector<NewJob>& jobs, ZxErr& error)>;
 
   // What changeJobs() does with a visited job, and its new due time.
   enum Change { kKeep, kWrite, kRemove };
@@ -114,26 +116,31 @@ class Store {
 
   virtual ~Store() = default;
 
+  // Failure is reported the supervisor's way (zx_sup_error.h): false and a
+  // ZxErr record. The store's own failures (the database, the limits) are
+  // ZxErr::kFreeText sentences.
+
   // Reserves `count` (1 or more) fresh ids, lets `build` make the jobs and
   // stores them, all in one transaction. False (with `error`) when build
   // refused, the ids ran out or storing failed; nothing is then kept and
   // no id is used up.
-  virtual bool addJobs(int count, const Build& build, ZxString& error) = 0;
+  virtual bool addJobs(int count, const Build& build, ZxErr& error) = 0;
 
   // Appends to `out`, in id order, every job the selection picks, with the
   // parts asked for. False with `error` when reading failed or the jobs'
   // stored bytes would pass `maxBytes` (0: no limit); `out` then holds what
   // was read before.
   virtual bool readJobs(const Selection& selection, int parts, long long maxBytes, ZxJobList& out,
-                        ZxString& error) = 0;
+                        ZxErr& error) = 0;
 
-  // Whether any job is due by `time` (a cheap look before a change).
-  virtual bool anyDue(int64_t time, ZxString& error) = 0;
+  // Whether any job is due by `time` (a cheap look before a change), in
+  // `due`; false with `error` when the look failed.
+  virtual bool anyDue(int64_t time, bool& due, ZxErr& error) = 0;
 
   // Visits, in id order and in one transaction, every job the selection
   // picks (see Selection for byIds) and stores what `update` made of it.
   // False (with `error`, and nothing changed) when the transaction failed.
-  virtual bool changeJobs(const Selection& selection, const Update& update, ZxString& error) = 0;
+  virtual bool changeJobs(const Selection& selection, const Update& update, ZxErr& error) = 0;
 
   // The id the next added job will get (for tests and the log).
   virtual int nextId() = 0;
