@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZX_FUZZ_CHECK(out.size() > 0 && out.size() <= ZxFrame::kMaxFrameBytes);
   ZxMessage reply;
   ZX_FUZZ_CHECK(reply.unpack(out.data(), static_cast<int>(out.size())) == ZxPack::kOk);
-  ZX_FUZZ_CHECK(reply.version() == 530);
+  ZX_FUZZ_CHECK(reply.version() == ZxMessage::kProtocolVersion);
   ZX_FUZZ_CHECK(reply.tag() == ZxReplyTag::kDone || reply.tag() == ZxReplyTag::kRefused);
   ZX_FUZZ_CHECK(answeredWith(reply.content() ? reply.content()->typeId() : 0));
   ZX_FUZZ_CHECK(!reply.content() || reply.content()->typeId() == reply.contentType());

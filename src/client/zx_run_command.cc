@@ -19,9 +19,6 @@ namespace zx {
 
 namespace {
 
-// The last protocol version whose supervisors answer with bare lists.
-constexpr int kLastBareListVersion = 529;
-
 // An old supervisor's bare list, moved into `target`.
 template <class List, class Item>
 bool takeBareList(const ZxMessage& reply, List& target) {

@@ -17,6 +17,11 @@ enum : int {
 };
 }  // namespace ZxRequestTag
 
+// The last protocol version whose supervisors answer a command with bare
+// lists of ids and faults; later ones (the message's kProtocolVersion)
+// answer with a result record.
+constexpr int kLastBareListVersion = 529;
+
 // Reply tags. Any tag other than these refusals, rejections and redirects
 // means success.
 namespace ZxReplyTag {

@@ -134,7 +134,7 @@ std::unique_ptr<ZxResult> Client::command(int code, ZxCommand& command, ZxErr& e
     error = error_;
     return nullptr;
   }
-  if (reply.version() <= 529) {
+  if (reply.version() <= kLastBareListVersion) {
     failed(error, "the answer is of an old protocol version");
     return nullptr;
   }
