@@ -143,26 +143,27 @@ TEST(HashTakeUnderFailingMemory, TheValueStaysWhenItsNewHomeCannotBeHad) {
   ZxStringHash hash;
   for (int i = 0; i < 20; ++i)
     hash.insert(ZxString("key").appendInt(i), ZxString("a value of some length ").appendInt(i));
+  const ZxString key("key7");  // made here: only take() may meet the failure
   ZxString* taken = nullptr;
   bool noted = false;
   {
     ZxOutOfMemory::Watch watch;
     zxtest::FailNthAllocation failing(1);
-    taken = hash.take("key7");
+    taken = hash.take(key);
     ASSERT_TRUE(failing.fired());
     noted = watch.failed();
   }
   EXPECT_EQ(taken, nullptr);
   EXPECT_TRUE(noted);
   EXPECT_EQ(hash.count(), 20);
-  ASSERT_NE(hash.find("key7"), nullptr);
-  EXPECT_STREQ(hash.find("key7")->c_str(), "a value of some length 7");
+  ASSERT_NE(hash.find(key), nullptr);
+  EXPECT_STREQ(hash.find(key)->c_str(), "a value of some length 7");
 
-  taken = hash.take("key7");
+  taken = hash.take(key);
   ASSERT_NE(taken, nullptr);
   EXPECT_STREQ(taken->c_str(), "a value of some length 7");
   delete taken;
-  EXPECT_EQ(hash.find("key7"), nullptr);
+  EXPECT_EQ(hash.find(key), nullptr);
   EXPECT_EQ(hash.count(), 19);
 }
 
