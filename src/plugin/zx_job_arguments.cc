@@ -2,7 +2,6 @@
 // (plugin/zx_job_selection.h), whose rules make the request.
 #include "plugin/zx_job_arguments.h"
 
-
 #include "model/zx_string_list.h"
 #include "plugin/zx_argument_words.h"
 #include "plugin/zx_command_replies.h"

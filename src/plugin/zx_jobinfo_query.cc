@@ -2,7 +2,6 @@
 // (plugin/zx_job_selection.h), whose rules make the query.
 #include "plugin/zx_jobinfo_query.h"
 
-
 #include "plugin/zx_command_replies.h"
 #include "plugin/zx_job_selection.h"
 #include "plugin/zx_option_parser.h"
