@@ -10,6 +10,7 @@
 #include "config/zx_job_type.h"
 #include "config/zx_path_map_text.h"
 #include "model/zx_flags.h"
+#include "util/zx_out_of_memory.h"
 
 namespace zx {
 
@@ -39,8 +40,10 @@ void applyJobType(ZxJob& job, const ZxConfig& config, ZxJobTypeMemo* memo) {
   // configuration just read for this job.
   const ZxString searchPath = ZxJobType::defaultSearchPath(config.workerTemplatePath());
   std::unique_ptr<ZxJobType> own;
-  if (!memo) own.reset(new ZxJobType(job.prototype(), searchPath));
-  const ZxJobType& type = memo ? memo->get(job.prototype(), searchPath) : *own;
+  if (!memo) own.reset(zxNew<ZxJobType>(job.prototype(), searchPath));
+  const ZxJobType* found = memo ? memo->get(job.prototype(), searchPath) : own.get();
+  if (!found) return;  // out of memory, noted: the submission fails as a whole
+  const ZxJobType& type = *found;
   if (!type.valid()) return;  // an unknown type offers nothing
   fillEmpty(job.account(), type.jobAccount(), [&](const ZxString& v) { job.setAccount(v); });
   if (job.priority() < 0 && !type.jobPriority().isEmpty()) job.setPriority(type.jobPriority().toInt());
@@ -76,13 +79,13 @@ void applyEnvironment(ZxJob& job, const ZxConfig& config) {
 
 }  // namespace
 
-const ZxJobType& ZxJobTypeMemo::get(const ZxString& name, const ZxString& searchPath) {
+const ZxJobType* ZxJobTypeMemo::get(const ZxString& name, const ZxString& searchPath) {
   std::string key(name.c_str(), static_cast<size_t>(name.length()));
   key.push_back('\0');
   key.append(searchPath.c_str(), static_cast<size_t>(searchPath.length()));
   std::unique_ptr<ZxJobType>& slot = types_[key];
-  if (!slot) slot.reset(new ZxJobType(name, searchPath));
-  return *slot;
+  if (!slot) slot.reset(zxNew<ZxJobType>(name, searchPath));
+  return slot.get();
 }
 
 void completeJob(ZxJob& job, const ZxString& templatePath, ZxJobTypeMemo* memo) {

@@ -46,8 +46,8 @@ namespace zx {
 class ZxJobTypeMemo {
  public:
   // The type `name` along `searchPath`, loaded on first use; the memo
-  // keeps it.
-  const ZxJobType& get(const ZxString& name, const ZxString& searchPath);
+  // keeps it. Null when memory runs out (noted; asked again next time).
+  const ZxJobType* get(const ZxString& name, const ZxString& searchPath);
 
  private:
   std::unordered_map<std::string, std::unique_ptr<ZxJobType>> types_;

@@ -2,8 +2,8 @@
 // failed client operation failed, and the line a command shows for it.
 //
 // Who sets it. Only the client operations write it: submit(), queryJobs(),
-// runCommand() (with every job, work and callback operation built on it)
-// and modifyJobs(). Each writes it on every path that answers false and on
+// runCommand() (with every job, work and callback operation built on it),
+// modifyJobs() and pingSupervisor(). Each writes it on every path that answers false and on
 // no other. A write replaces the whole record, code and every value, so no
 // part of an earlier failure's reason survives into a later one's. A
 // success leaves it as it was; it is never cleared.
@@ -27,8 +27,9 @@
 //   out of memory, an internal       the free text (code 100000)
 //   error, an unknown command code
 // queryJobs() and runCommand() also write the 2052 and 2053 lines to
-// standard error, and queryJobs() "ERROR: unable to contact supervisor."
-// when no supervisor answered; submit() writes nothing there.
+// standard error, and queryJobs() and pingSupervisor() "ERROR: unable to
+// contact supervisor." when no supervisor answered; submit() writes nothing
+// there.
 //
 // When a command shows it. A command reads the last error only right after
 // its own operation answered false, so what it reads is that failure's

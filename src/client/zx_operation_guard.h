@@ -6,7 +6,8 @@
 // out-of-memory watch (util/zx_out_of_memory.h) and a catch of every
 // exception. When the watch saw a failed allocation, or std::bad_alloc or
 // std::length_error was thrown, the operation answers false with the last
-// error reading "out of memory"; any other exception gives "internal
+// error reading "out of memory", and the failure stays noted for a watch
+// of the caller's (a command's); any other exception gives "internal
 // error". Records the body had lent to a request message are handed back by
 // the message's own destructor while the exception unwinds.
 #pragma once
@@ -30,7 +31,9 @@ bool guardedOperation(Body&& body) noexcept {
     const bool ok = body();
     if (!watch.failed()) return ok;
   } catch (const std::bad_alloc&) {
+    ZxOutOfMemory::note();  // for a caller's own watch, as a null from zxNew() would be
   } catch (const std::length_error&) {
+    ZxOutOfMemory::note();
   } catch (...) {
     setLastErrorText("internal error");
     return false;

@@ -45,7 +45,8 @@ void ZxConfig::splitSupervisors(const ZxString& text, ZxHostNameList& out) {
     while (i < n && separatesNames(p[i])) ++i;
     int start = i;
     while (i < n && !separatesNames(p[i])) ++i;
-    if (i > start) out.append(new ZxHostName(ZxString(p + start, i - start), 0, -1));
+    // Out of memory: the failure is noted and the names read so far stay.
+    if (i > start && !out.appendNew(ZxString(p + start, i - start), 0, -1)) return;
   }
 }
 

@@ -21,8 +21,9 @@ void capture(ZxEnv& env) {
     int n = entry->length();
     int eq = 0;
     while (eq < n && s[eq] != '=') ++eq;
-    env.keys().add(ZxString(s, eq));
-    env.values().add(eq < n ? ZxString(s + eq + 1, n - eq - 1) : ZxString());
+    // Out of memory (noted): stop, so that each name keeps its own value.
+    if (!env.keys().add(ZxString(s, eq))) break;
+    if (!env.values().add(eq < n ? ZxString(s + eq + 1, n - eq - 1) : ZxString())) break;
   }
   captureLocation(env);
 }

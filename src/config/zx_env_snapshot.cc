@@ -22,12 +22,10 @@ void ZxEnvSnapshot::split(const ZxStringList& entries) {
     int eq = 0;
     while (eq < n && p[eq] != '=') ++eq;
     // Made in place: a temporary string and its copy would cost twice.
-    names_.append(new ZxString(p, eq));
-    values_.append(eq < n ? new ZxString(p + eq + 1, n - eq - 1) : new ZxString());
-    // A list that could not grow dropped its item (and noted the failure):
-    // stop there, so that every name below the shorter count still stands
-    // beside its own value.
-    if (names_.count() != i + 1 || values_.count() != i + 1) break;
+    // When memory runs out (noted) the split stops there, so that every
+    // name below the shorter count still stands beside its own value.
+    if (!names_.appendNew(p, eq)) break;
+    if (!(eq < n ? values_.appendNew(p + eq + 1, n - eq - 1) : values_.appendNew())) break;
   }
 }
 

@@ -89,7 +89,9 @@ void ZxMessage::decodeContent(ZxReader& in, int id, ZxPack*& slot) {
   if (!in.takeRawInt(classNumber)) return;  // the rest is dropped
   releaseObject(slot);
   ZxPack* object = createObject(classNumber);
-  if (!object) return in.discardRest(zxdrop::kUnknownClass);
+  // A class the registry knows fails only for want of memory (noted).
+  if (!object)
+    return in.discardRest(isRegisteredClass(classNumber) ? zxdrop::kNoMemory : zxdrop::kUnknownClass);
   if (object->typeId() != classNumber) {
     delete object;
     return in.discardRest(zxdrop::kUnknownClass);

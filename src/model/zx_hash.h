@@ -153,24 +153,29 @@ class ZxHash : public ZxPack {
     return entry.hasValue ? &entry.value : nullptr;
   }
 
-  // Removes the entry and hands its value to the caller; null when absent.
+  // Removes the entry and hands its value to the caller; null when absent
+  // (or the entry holds no value). Null too when memory runs out for the
+  // caller's object: the failure is noted and the entry stays, value and
+  // all, so nothing is lost.
   V* take(const ZxString& key) {
     if (count() == 0) return nullptr;
-    int slot = slotOf(key);
-    int e = -1;
+    const int slot = slotOf(key);
+    const int e = slot >= 0 ? slots_[slot] : (overflowCount_ > 0 ? findOverflow(key) : -1);
+    if (e < 0) return nullptr;
+    Entry& entry = entryAt(e);
+    V* value = nullptr;
+    if (entry.hasValue) {
+      // Made before the entry goes: a failed allocation runs no constructor,
+      // so the value has not been moved from.
+      value = zxNew<V>(std::move(entry.value));
+      if (!value) return nullptr;
+    }
     if (slot >= 0) {
-      e = slots_[slot];
       slots_[slot] = kRemoved;
       --tableCount_;
-    } else if (overflowCount_ > 0) {
-      e = findOverflow(key);
-      if (e < 0) return nullptr;
-      removeOverflow(e);
     } else {
-      return nullptr;
+      removeOverflow(e);
     }
-    Entry& entry = entryAt(e);
-    V* value = entry.hasValue ? zxNew<V>(std::move(entry.value)) : nullptr;
     dropEntry(e);
     return value;
   }

@@ -23,8 +23,9 @@ class ZxStringList : public ZxList<ZxString> {
   int typeId() const override { return kClassNumber; }
   const char* typeName() const override { return "string_list"; }
 
-  // Convenience: appends a copy of `text`.
-  void add(const ZxString& text) { append(new ZxString(text)); }
+  // Appends a copy of `text`; false, with the list as it was and the
+  // failure noted, when memory runs out.
+  bool add(const ZxString& text) { return appendNew(text); }
 
   // The items in order with `sep` between neighbours; "" for an empty list.
   ZxString join(const ZxString& sep) const;

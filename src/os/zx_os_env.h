@@ -14,7 +14,8 @@ namespace os {
 ZxString getEnv(const char* name);
 
 // Appends every entry of the process environment block to `entries`, in the
-// block's order, each as the text "NAME=value" the process holds.
+// block's order, each as the text "NAME=value" the process holds. When
+// memory runs out the failure is noted and the entries before it stay.
 void environmentBlock(ZxBaseList<ZxString>& entries);
 
 // The current working directory; false (and `out` unchanged) when it cannot be

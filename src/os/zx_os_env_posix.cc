@@ -22,7 +22,9 @@ ZxString getEnv(const char* name) {
 
 void environmentBlock(ZxBaseList<ZxString>& entries) {
   if (!environ) return;
-  for (char** entry = environ; *entry; ++entry) entries.append(new ZxString(*entry));
+  // Out of memory: the failure is noted and the entries read so far stay.
+  for (char** entry = environ; *entry; ++entry)
+    if (!entries.appendNew(*entry)) return;
 }
 
 bool currentDirectory(ZxString& out) {

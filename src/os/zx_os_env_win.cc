@@ -29,7 +29,7 @@ ZxString getEnv(const char* name) {
 void environmentBlock(ZxBaseList<ZxString>& entries) {
   wchar_t* block = GetEnvironmentStringsW();
   if (!block) return;
-  // Freed however the loop ends: adding an entry can throw when memory runs out.
+  // Freed however the loop ends.
   struct Release {
     wchar_t* block;
     ~Release() { FreeEnvironmentStringsW(block); }
@@ -38,7 +38,8 @@ void environmentBlock(ZxBaseList<ZxString>& entries) {
     // Entries whose name starts with "=" ("=C:=C:\work") are the shell's
     // per-drive current folders, not variables a job could use.
     if (entry[0] == L'=') continue;
-    entries.append(new ZxString(win::utf8(entry)));
+    // Out of memory: the failure is noted and the entries read so far stay.
+    if (!entries.appendNew(win::utf8(entry))) return;
   }
 }
 
@@ -86,8 +87,9 @@ void driveMounts(ZxBaseList<ZxString>& names, ZxBaseList<ZxString>& targets) {
     const wchar_t drive[3] = {static_cast<wchar_t>(L'A' + i), L':', 0};
     ZxString target;
     if (!networkTarget(drive, target) && !substitutedTarget(drive, target)) continue;
-    names.append(new ZxString(win::utf8(drive)));
-    targets.append(new ZxString(target));
+    // Out of memory: the failure is noted and the pairs made so far stay
+    // (a name whose target could not be added pairs with nothing).
+    if (!names.appendNew(win::utf8(drive)) || !targets.appendNew(std::move(target))) return;
   }
 }
 

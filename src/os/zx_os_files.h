@@ -38,7 +38,8 @@ bool isRegularFile(const ZxString& path);
 
 // Appends the name of every entry of the folder `dir` ("." and ".." left out),
 // in the order the file system gives them. False when the folder cannot be
-// listed (or its path is too long, with the warning, or holds a NUL byte).
+// listed (or its path is too long, with the warning, or holds a NUL byte),
+// and when memory runs out for a name (noted; the names before it stay).
 bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names);
 
 // Whole-file reads are capped: nothing the library reads (configuration files,

@@ -42,7 +42,7 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
   if (!testable(dir)) return false;
   DIR* handle = opendir(dir.c_str());
   if (!handle) return false;
-  // Closed however the loop ends: adding a name can throw when memory runs out.
+  // Closed however the loop ends.
   struct Closer {
     DIR* d;
     ~Closer() { closedir(d); }
@@ -50,7 +50,7 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
   while (struct dirent* entry = readdir(handle)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    names.append(new ZxString(name));
+    if (!names.appendNew(name)) return false;  // out of memory, noted
   }
   return true;
 }

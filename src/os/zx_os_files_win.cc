@@ -146,7 +146,7 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
     // An empty drive root has no "." entry: nothing found, yet listed.
     return GetLastError() == ERROR_FILE_NOT_FOUND && pathKind(dir) == PathKind::kDirectory;
   }
-  // Closed however the loop ends: adding a name can throw when memory runs out.
+  // Closed however the loop ends.
   struct Closer {
     HANDLE h;
     ~Closer() { FindClose(h); }
@@ -154,7 +154,7 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
   do {
     const wchar_t* name = entry.cFileName;
     if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
-    names.append(new ZxString(win::utf8(name)));
+    if (!names.appendNew(win::utf8(name))) return false;  // out of memory, noted
   } while (FindNextFileW(find, &entry));
   return true;
 }

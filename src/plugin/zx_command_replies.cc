@@ -8,6 +8,7 @@
 
 #include "client/zx_last_error.h"
 #include "plugin/zx_job_selection.h"
+#include "util/zx_out_of_memory.h"
 
 namespace zx {
 
@@ -15,13 +16,19 @@ namespace {
 MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
 }  // namespace
 
-void showSupervisorFailure() {
-  MPxCommand::displayError(kSupervisorFailure);
-  const ZxString line = failureReason(ZxErr(lastError()));
-  if (!line.isEmpty()) MPxCommand::displayError(melText(line));
+void showCommandError(const ZxString& line) {
+  // A failure for want of memory is the command boundary's to show, in one
+  // line of its own; what the command made of the shortened data is not.
+  if (!ZxOutOfMemory::noted()) MPxCommand::displayError(melText(line));
 }
 
-void showSubmitFailure() { MPxCommand::displayError(melText(submitFailureText())); }
+void showSupervisorFailure() {
+  showCommandError(kSupervisorFailure);
+  const ZxString line = failureReason(ZxErr(lastError()));
+  if (!line.isEmpty()) showCommandError(line);
+}
+
+void showSubmitFailure() { showCommandError(submitFailureText()); }
 
 void setEmptyListResult() { MPxCommand::setResult(MStringArray()); }
 
@@ -40,7 +47,7 @@ bool parseCommandWords(OptionParser& parser, const ZxStringList& words, MStatus&
     MPxCommand::setResult(melText(parser.errorText()));
     answer = MStatus::kSuccess;
   } else {
-    MPxCommand::displayError(melText(parser.errorText()));
+    showCommandError(parser.errorText());
     answer = MStatus::kFailure;
   }
   return false;

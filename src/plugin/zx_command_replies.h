@@ -8,14 +8,21 @@
 #include "model/zx_string_list.h"
 #include "plugin/zx_option_parser.h"
 
+namespace zx {
+
+// Shows a command's error line, unless memory ran out during the command
+// (util/zx_out_of_memory.h): the command boundary (zx_command_guard.h) then
+// shows "<name>: out of memory" alone, and this line, made from shortened
+// data, would be a second and misleading one. Every show...() and
+// parseCommandWords() below show their lines through it.
+void showCommandError(const ZxString& line);
+
 // Shows "couldn't obtain data from supervisor." and, on a second line, the
 // reason the failed client operation left in the last error
 // (failureReason() of client/zx_last_error.h: the transport's error, the
 // supervisor's refusal, or the line of an answer that could not be read),
 // so that a wrong port can be told from a refusal. A failure that names no
 // reason shows the first line alone.
-namespace zx {
-
 void showSupervisorFailure();
 
 // zxsubmit's failure: the reason the failed submission left in the last

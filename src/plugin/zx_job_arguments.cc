@@ -2,9 +2,6 @@
 // (plugin/zx_job_selection.h), whose rules make the request.
 #include "plugin/zx_job_arguments.h"
 
-#include <maya/MPxCommand.h>
-#include <maya/MString.h>
-
 #include "model/zx_string_list.h"
 #include "plugin/zx_argument_words.h"
 #include "plugin/zx_command_replies.h"
@@ -45,7 +42,7 @@ bool readJobArguments(const MArgList& args, unsigned int firstIndex, ZxCommand& 
   }
   ZxString error;
   if (!buildJobCommand(selection, request, error)) {
-    MPxCommand::displayError(MString(error.c_str(), error.length()));
+    showCommandError(error);
     answer = MStatus::kFailure;
     return false;
   }

@@ -71,14 +71,11 @@ MStatus zxSubmit::doIt(const MArgList& args) {
     // job is sent, rather than submitted without them.
     ZxString malformed;
     if (!checkJobHash(*hashes.get(i), malformed)) {
-      displayError(MString(malformed.c_str(), malformed.length()));
+      showCommandError(malformed);
       return MStatus::kFailure;
     }
     ZxJob* job = hashToJob(*hashes.get(i));
-    if (!job) {
-      displayError("out of memory");
-      return MStatus::kFailure;
-    }
+    if (!job) return MStatus::kFailure;  // out of memory: the command boundary says so
     jobs.append(job);
   }
   ZxJobList accepted;
@@ -115,7 +112,7 @@ MStatus zxArchivejob::doIt(const MArgList& args) {
     return MStatus::kFailure;
   }
   std::unique_ptr<ZxJob> job(hashToJob(hashText));
-  if (!job) return MStatus::kFailure;  // out of memory
+  if (!job) return MStatus::kFailure;  // out of memory: the command boundary says so
   // The whole MEL text, so that a NUL inside refuses the path rather than
   // cutting it short.
   if (job->writeFile(ZxString(path.asChar(), static_cast<int>(path.length())), ZxPack::kFormBinary) != 0) {

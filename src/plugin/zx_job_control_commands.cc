@@ -88,10 +88,7 @@ MStatus runJobControl(Row which, const MArgList& args) {
     const MString hash = args.asString(0);
     std::unique_ptr<ZxModifyCommand> request(
         hashToModifyRequest(ZxString(hash.asChar(), static_cast<int>(hash.length()))));
-    if (!request) {
-      MPxCommand::displayError("out of memory");
-      return MStatus::kFailure;
-    }
+    if (!request) return MStatus::kFailure;  // out of memory: the command boundary says so
     if (!readJobArguments(args, 1, *request, row.melName, answer)) return answer;
     return sendJobCommand(row, *request);
   }

@@ -3,6 +3,7 @@
 #include "plugin/zx_job_selection.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "client/zx_job_operations.h"
@@ -10,6 +11,7 @@
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
 #include "os/zx_os_user.h"
+#include "util/zx_out_of_memory.h"
 
 namespace zx {
 
@@ -38,23 +40,22 @@ struct StatusFlag {
   const char* value;
 };
 
-// A filter of one field holding one value.
-ZxFilter* singleValueFilter(const char* name, const ZxString& value) {
-  ZxFilter* filter = new ZxFilter(name);
-  filter->fields().append(new ZxField(value, 0));
-  return filter;
+// Appends a filter of one field holding one value to `filters`. When
+// memory runs out the failure is noted and nothing is appended.
+void appendSingleValueFilter(const char* name, const ZxString& value, ZxFilterList& filters) {
+  std::unique_ptr<ZxFilter> filter(zxNew<ZxFilter>(name));
+  if (filter && filter->fields().appendNew(value, '\0')) filters.append(filter.release());
 }
 
 // Appends the status filter of the given flags, when any is given, to
-// `filters`; `status` is the filter to add the flags to (null: a new one).
-void appendStatusFilter(ZxFilter* status, const StatusFlag (&flags)[4], ZxFilterList& filters) {
-  if (!status) status = new ZxFilter("status");
+// `filters`; `given` is the filter to add the flags to (null: a new one),
+// owned from this call on. When memory runs out the failure is noted.
+void appendStatusFilter(ZxFilter* given, const StatusFlag (&flags)[4], ZxFilterList& filters) {
+  std::unique_ptr<ZxFilter> status(given ? given : zxNew<ZxFilter>("status"));
+  if (!status) return;
   for (const StatusFlag& flag : flags)
-    if (flag.given) status->fields().append(new ZxField(flag.value, 0));
-  if (status->fields().count() > 0)
-    filters.append(status);
-  else
-    delete status;
+    if (flag.given) status->fields().appendNew(flag.value, '\0');
+  if (status->fields().count() > 0) filters.append(status.release());
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString
       error.append(word).append("' is not a job id");
       return false;
     }
-    request.jobIdList().append(new ZxJobId(id));
+    request.jobIdList().appendNew(id);  // out of memory: noted
   }
 
   ZxFilterList& filters = request.filterList();
@@ -159,7 +160,7 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
       ids.append(*selection.ids.get(i));
     }
     // One value holding the whole list, taken as written.
-    filters.append(singleValueFilter("id", ids));
+    appendSingleValueFilter("id", ids, filters);
   }
 
   if (selection.hasUser) {
@@ -171,7 +172,7 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
       error = "zxjobinfo: the current user name cannot be read; name one with -user";
       return false;
     }
-    filters.append(singleValueFilter("user", user));
+    appendSingleValueFilter("user", user, filters);
   }
 
   // The status codes of the flags: complete 16, none 0, pending 320,
@@ -182,7 +183,7 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
                                {selection.running, "336"}};
   appendStatusFilter(nullptr, flags, filters);
 
-  if (selection.longForm) query.fieldList().append(new ZxField("subjobs", 0));
+  if (selection.longForm) query.fieldList().appendNew("subjobs", '\0');  // out of memory: noted
   return true;
 }
 

@@ -2,9 +2,6 @@
 // (plugin/zx_job_selection.h), whose rules make the query.
 #include "plugin/zx_jobinfo_query.h"
 
-#include <maya/MPxCommand.h>
-#include <maya/MString.h>
-
 #include "plugin/zx_command_replies.h"
 #include "plugin/zx_job_selection.h"
 #include "plugin/zx_option_parser.h"
@@ -28,7 +25,7 @@ bool readJobinfoQuery(const ZxStringList& words, ZxQuery& query, MStatus& answer
   selection.longForm = givenFlag(parser, "long");
   ZxString error;
   if (!buildJobinfoQuery(selection, query, error)) {
-    MPxCommand::displayError(MString(error.c_str(), error.length()));
+    showCommandError(error);
     answer = MStatus::kFailure;
     return false;
   }

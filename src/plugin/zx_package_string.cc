@@ -132,7 +132,9 @@ void parsePackage(const ZxString& text, ZxStringList& list) {
   }
   const char* bytes = nullptr;
   int n = 0;
-  while (reader.next(bytes, n)) list.append(new ZxString(bytes, n));
+  // Out of memory (noted): the items read so far stay.
+  while (reader.next(bytes, n))
+    if (!list.appendNew(bytes, n)) return;
 }
 
 PackageElementReader::PackageElementReader(const char* bytes, int n) : text_(bytes), length_(n < 0 ? 0 : n) {

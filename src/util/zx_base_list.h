@@ -49,6 +49,17 @@ class ZxBaseList {
     items_[++last_] = item;
   }
 
+  // Appends a new T made from `args`. False, with the list as it was and
+  // the failure noted, when memory runs out for the item or its slot.
+  template <class... Args>
+  bool appendNew(Args&&... args) {
+    T* item = zxNew<T>(std::forward<Args>(args)...);
+    if (!item) return false;
+    const int before = last_;
+    append(item);
+    return last_ != before;
+  }
+
   // The item at position i counted from the first; null when out of range.
   // The list keeps ownership.
   T* get(int i) const {

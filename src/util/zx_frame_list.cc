@@ -403,7 +403,7 @@ void appendChunk(ZxBaseList<ZxString>& out, long long first, long long last, lon
   appendLong(s, first);
   if (last != first) appendLong(s.append('-'), last);
   if (spacing > 1) appendLong(s.append('x'), spacing);
-  out.append(new ZxString(s));
+  out.appendNew(std::move(s));  // a failure is noted for the caller
 }
 
 }  // namespace

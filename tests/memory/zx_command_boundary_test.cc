@@ -14,6 +14,12 @@
 #include <vector>
 
 #include "memory/zx_failing_alloc.h"
+#include "message/zx_protocol.h"
+#include "model/zx_job.h"
+#include "model/zx_job_id.h"
+#include "model/zx_result.h"
+#include "net/zx_client_fixture.h"
+#include "net/zx_scripted_supervisor.h"
 #include "plugin/zx_command_table.h"
 #include "plugin/zx_job_type_folders.h"
 
@@ -57,31 +63,35 @@ struct Outcome {
   bool fired = false;
 };
 
+// Runs the registered (guarded) command once, failing its n-th allocation
+// (none for n = 0); `host` is the recording host in place.
+Outcome runGuarded(RecordingHost& host, const char* name, const MArgList& args, long long n) {
+  Outcome o;
+  MCreatorFunction creator = creatorOf(name);
+  if (!creator) {
+    ADD_FAILURE() << name << " is not in the command table";
+    return o;
+  }
+  std::unique_ptr<MPxCommand> command(static_cast<MPxCommand*>(creator()));
+  host.messages.clear();
+  mayahost::currentResult().clear();
+  {
+    zxtest::FailNthAllocation failing(n);
+    o.status = command->doIt(args);
+    o.allocations = failing.count();
+    o.fired = failing.fired();
+  }
+  o.result = mayahost::currentResult();
+  o.messages = host.messages;
+  host.messages.clear();
+  mayahost::currentResult().clear();
+  return o;
+}
+
 class CommandBoundary : public JobTypeFolders {
  protected:
-  // Runs the registered (guarded) command once, failing its n-th allocation
-  // (none for n = 0).
   Outcome run(const char* name, const MArgList& args, long long n) {
-    Outcome o;
-    MCreatorFunction creator = creatorOf(name);
-    if (!creator) {
-      ADD_FAILURE() << name << " is not in the command table";
-      return o;
-    }
-    std::unique_ptr<MPxCommand> command(static_cast<MPxCommand*>(creator()));
-    host_.messages.clear();
-    mayahost::currentResult().clear();
-    {
-      zxtest::FailNthAllocation failing(n);
-      o.status = command->doIt(args);
-      o.allocations = failing.count();
-      o.fired = failing.fired();
-    }
-    o.result = mayahost::currentResult();
-    o.messages = host_.messages;
-    host_.messages.clear();
-    mayahost::currentResult().clear();
-    return o;
+    return runGuarded(host_, name, args, n);
   }
 };
 
@@ -141,6 +151,76 @@ TEST_F(CommandBoundary, EveryFailedAllocationFailsTheCommandOrChangesNothing) {
     if (good.allocations > 0) {
       EXPECT_GT(failures, 0);
     }
+  }
+}
+
+// The commands that ask the supervisor, against a scripted one on loopback:
+// whichever allocation fails, in the command or in the client operation it
+// runs, the command fails with the boundary's one line and no other.
+class SupervisorCommandBoundary : public zxtest::ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    mayahost::setHost(&host_);
+  }
+  void TearDown() override {
+    mayahost::setHost(nullptr);
+    ClientTest::TearDown();
+  }
+  RecordingHost host_;
+};
+
+TEST_F(SupervisorCommandBoundary, AFailedAllocationShowsOneLine) {
+  struct Case {
+    const char* command;
+    std::vector<Arg> args;
+    zxtest::Answer (*answer)();
+  } cases[] = {
+      {"zxsubmit",
+       {s("{name a}")},
+       [] {
+         ZxJobList* jobs = new ZxJobList;
+         jobs->append(new ZxJob);
+         return zxtest::reply(ZxReplyTag::kDone, jobs);
+       }},
+      {"zxmodify",
+       {s("{priority 1}"), s("12")},
+       [] {
+         ZxResult* result = new ZxResult;
+         result->jobIdList().append(new ZxJobId(12));
+         return zxtest::reply(ZxReplyTag::kDone, result);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    MArgList args = argsOf(c.args);
+    Outcome good;
+    long long total = 0;
+    int failures = 0;
+    for (long long n = 0; n == 0 || n <= total; n += n == 0 ? 1 : (total > 400 ? total / 400 : 1)) {
+      SCOPED_TRACE("allocation " + std::to_string(n));
+      zxtest::ScriptedSupervisor server;
+      server.add(c.answer());
+      writeConf(server.port());
+      env_.set("ZX_SUPERVISOR", "127.0.0.1");
+      Outcome o = runGuarded(host_, c.command, args, n);
+      if (n == 0) {
+        ASSERT_EQ(o.status, MStatus::kSuccess);
+        ASSERT_TRUE(o.messages.empty());
+        total = o.allocations;
+        good = o;
+        continue;
+      }
+      if (o.status == MStatus::kSuccess) {
+        EXPECT_TRUE(sameResult(o.result, good.result));
+        EXPECT_TRUE(o.messages.empty());
+        continue;
+      }
+      ++failures;
+      ASSERT_EQ(o.messages.size(), 1u) << o.messages[0];
+      EXPECT_EQ(o.messages[0], std::string(c.command) + ": out of memory");
+    }
+    EXPECT_GT(failures, 0);
   }
 }
 

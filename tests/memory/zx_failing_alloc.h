@@ -37,4 +37,8 @@ class FailLargeAllocations {
   bool fired() const;
 };
 
+// Whether the leak checker finds blocks nobody points to (always false in a
+// build without it; the run at exit still checks there).
+bool leaked();
+
 }  // namespace zxtest

@@ -8,6 +8,18 @@
 
 #include "memory/zx_failing_alloc.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZX_TEST_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZX_TEST_LEAK_CHECKS 1
+#endif
+#ifdef ZX_TEST_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 std::atomic<long long> g_count{0};   // allocations since the counting scope began
@@ -64,6 +76,14 @@ FailLargeAllocations::FailLargeAllocations(size_t bytes) {
 }
 FailLargeAllocations::~FailLargeAllocations() { g_largeLimit = 0; }
 bool FailLargeAllocations::fired() const { return g_fired.load(); }
+
+bool leaked() {
+#ifdef ZX_TEST_LEAK_CHECKS
+  return __lsan_do_recoverable_leak_check() != 0;
+#else
+  return false;
+#endif
+}
 
 }  // namespace zxtest
 

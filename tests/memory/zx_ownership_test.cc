@@ -3,44 +3,29 @@
 // allocation of a hash copy, a hash insert, a list append and a message's
 // decoded content is failed in turn, and after each run the leak checker
 // must find nothing (a failed insert that kept neither key nor value, or a
-// copy that dropped what it could not place, shows up here).
+// copy that dropped what it could not place, shows up here). Nor may a
+// failure lose what was held: a take() keeps the value in the hash, and a
+// content that cannot be made is told apart from one of an unknown class.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "memory/zx_failing_alloc.h"
 #include "message/zx_message.h"
 #include "model/zx_job_id.h"
 #include "model/zx_job_id_list.h"
 #include "model/zx_string_hash.h"
+#include "serial/zx_decode_reporter.h"
 #include "serial/zx_writer.h"
 #include "util/zx_out_of_memory.h"
 
 using namespace zx;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZX_TEST_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZX_TEST_LEAK_CHECKS 1
-#endif
-#ifdef ZX_TEST_LEAK_CHECKS
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
-// Whether the leak checker finds blocks nobody points to (always false in
-// a build without it; the run at exit still checks there).
-bool leaked() {
-#ifdef ZX_TEST_LEAK_CHECKS
-  return __lsan_do_recoverable_leak_check() != 0;
-#else
-  return false;
-#endif
-}
+using zxtest::leaked;
 
 ZxStringHash filledHash(int entries) {
   ZxStringHash h;
@@ -150,6 +135,70 @@ TEST(OwnershipUnderFailingMemory, TextFormReadingFailsWholeWhicheverAllocationFa
     ASSERT_FALSE(leaked()) << "failing allocation " << n;
   }
   EXPECT_TRUE(reachedTheEnd);
+}
+
+// take() makes the caller's object before the entry goes: when that fails
+// the value stays in the hash, where a later take() still finds it.
+TEST(HashTakeUnderFailingMemory, TheValueStaysWhenItsNewHomeCannotBeHad) {
+  ZxStringHash hash;
+  for (int i = 0; i < 20; ++i)
+    hash.insert(ZxString("key").appendInt(i), ZxString("a value of some length ").appendInt(i));
+  const ZxString key("key7");  // made here: only take() may meet the failure
+  ZxString* taken = nullptr;
+  bool noted = false;
+  {
+    ZxOutOfMemory::Watch watch;
+    zxtest::FailNthAllocation failing(1);
+    taken = hash.take(key);
+    ASSERT_TRUE(failing.fired());
+    noted = watch.failed();
+  }
+  EXPECT_EQ(taken, nullptr);
+  EXPECT_TRUE(noted);
+  EXPECT_EQ(hash.count(), 20);
+  ASSERT_NE(hash.find(key), nullptr);
+  EXPECT_STREQ(hash.find(key)->c_str(), "a value of some length 7");
+
+  taken = hash.take(key);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_STREQ(taken->c_str(), "a value of some length 7");
+  delete taken;
+  EXPECT_EQ(hash.find(key), nullptr);
+  EXPECT_EQ(hash.count(), 19);
+}
+
+class Reasons : public ZxDecodeReporter {
+ public:
+  void dropped(long long, int, const char* why) override { reasons.push_back(why); }
+  std::vector<const char*> reasons;
+};
+
+// A content of a class the registry knows that cannot be made for want of
+// memory is reported as that, not as a class nobody registered.
+TEST(MessageUnderFailingMemory, AContentThatCannotBeMadeIsOutOfMemoryNotUnregistered) {
+  const std::string bytes = packedMessageWithHash();
+  ASSERT_FALSE(bytes.empty());
+
+  bool sawOutOfMemory = false;
+  bool reachedTheEnd = false;
+  for (long long k = 1; k < 100000 && !reachedTheEnd; ++k) {
+    SCOPED_TRACE(testing::Message() << "failing allocation " << k);
+    Reasons reporter;
+    reporter.reasons.reserve(8);  // the reporter's own pushes must not fail
+    {
+      ZxOutOfMemory::Watch watch;
+      ZxMessage m;
+      zxtest::FailNthAllocation failing(k);
+      m.unpack(bytes.data(), static_cast<int>(bytes.size()), &reporter);
+      reachedTheEnd = !failing.fired();
+    }
+    for (const char* why : reporter.reasons) {
+      EXPECT_STRNE(why, zxdrop::kUnknownClass);
+      if (std::string(why) == zxdrop::kNoMemory) sawOutOfMemory = true;
+    }
+  }
+  EXPECT_TRUE(reachedTheEnd);
+  EXPECT_TRUE(sawOutOfMemory);
 }
 
 }  // namespace
