@@ -119,7 +119,8 @@ bool statusTest(char sign, const std::string& raw, Test& t, ZxErr& error) {
   int code = 0;
   if (value == "active" || value == "done" || value == "assigned") {
     if (sign != '=') {
-      return failed(error, ZxString("the status class ").append(value.c_str()).append(" compares with = only"));
+      return failed(error,
+                    ZxString("the status class ").append(value.c_str()).append(" compares with = only"));
     }
     t.op = value == "active" ? Test::kActive : value == "done" ? Test::kDone : Test::kAssigned;
     return true;
@@ -166,7 +167,9 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxErr& error) {
       if (!v) continue;
       const char sign = v->sign() ? v->sign() : (f->sign() ? f->sign() : '=');
       if (!ZxField::isOperator(sign)) {
-        return failed(error, ZxString("filter ").append(f->name()).append(": unknown comparison '").append(sign).append("'"));
+        return failed(
+            error,
+            ZxString("filter ").append(f->name()).append(": unknown comparison '").append(sign).append("'"));
       }
       const std::string value = bytes(v->name());
       std::vector<std::string> pieces;
@@ -186,7 +189,8 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxErr& error) {
       }
       for (const std::string& piece : pieces) {
         if (++values > kMaxSelectionValues) {
-          return failed(error, ZxString("too many filter values (at most ").appendInt(kMaxSelectionValues).append(")"));
+          return failed(
+              error, ZxString("too many filter values (at most ").appendInt(kMaxSelectionValues).append(")"));
         }
         Test t;
         if (c.column == Column::kStatus) {

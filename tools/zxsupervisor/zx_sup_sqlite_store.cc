@@ -659,8 +659,8 @@ bool SqliteStore::readJobs(const Selection& selection, int parts, long long maxB
       out.append(job);
       if (maxBytes > 0 && bytes > maxBytes) {
         return failed(err, ZxString("the answer would hold more than ")
-                  .append(ZxString(static_cast<int>(maxBytes >> 20)))
-                  .append(" MiB of jobs"));
+                               .append(ZxString(static_cast<int>(maxBytes >> 20)))
+                               .append(" MiB of jobs"));
       }
     }
   };
