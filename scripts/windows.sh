@@ -120,6 +120,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 cd "$BUILD"
 status=0
-ctest --output-on-failure -j "$(zx_jobs)" --timeout 300 || status=$?
+# A Wine process now and then never starts its program on a loaded machine
+# (seen once in a few thousand test processes: a test that takes a tenth of a
+# second alone timed out): a test that times out runs once more. A test
+# that hangs for its own reasons times out twice and still fails.
+ctest --output-on-failure -j "$(zx_jobs)" --timeout 300 --repeat after-timeout:2 || status=$?
 wineserver -k >/dev/null 2>&1 || true
 exit "$status"

@@ -2,10 +2,12 @@
 // are read in their UTF-16 forms and handed on as UTF-8.
 #include "os/zx_os_env.h"
 
+#include <utility>
 #include <vector>
 
 #include "os/zx_os_internal.h"
 #include "os/zx_os_win.h"
+#include "util/zx_out_of_memory.h"
 
 namespace zx {
 
@@ -39,7 +41,9 @@ void environmentBlock(ZxBaseList<ZxString>& entries) {
     // per-drive current folders, not variables a job could use.
     if (entry[0] == L'=') continue;
     // Out of memory: the failure is noted and the entries read so far stay.
-    if (!entries.appendNew(win::utf8(entry))) return;
+    ZxOutOfMemory::Watch converting;
+    ZxString text = win::utf8(entry);
+    if (converting.failed() || !entries.appendNew(std::move(text))) return;
   }
 }
 

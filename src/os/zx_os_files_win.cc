@@ -3,9 +3,11 @@
 #include "os/zx_os_files.h"
 
 #include <string>
+#include <utility>
 
 #include "os/zx_os_internal.h"
 #include "os/zx_os_win.h"
+#include "util/zx_out_of_memory.h"
 
 namespace zx {
 
@@ -154,7 +156,9 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
   do {
     const wchar_t* name = entry.cFileName;
     if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
-    if (!names.appendNew(win::utf8(name))) return false;  // out of memory, noted
+    ZxOutOfMemory::Watch converting;
+    ZxString text = win::utf8(name);
+    if (converting.failed() || !names.appendNew(std::move(text))) return false;  // out of memory, noted
   } while (FindNextFileW(find, &entry));
   return true;
 }

@@ -2,6 +2,9 @@
 #include "os/zx_os_win.h"
 
 #include <climits>
+#include <new>
+
+#include "util/zx_out_of_memory.h"
 
 namespace zx {
 
@@ -18,7 +21,12 @@ std::wstring wide(const ZxString& text) {
     size = MultiByteToWideChar(page, 0, text.c_str(), n, nullptr, 0);
   }
   if (size <= 0) return out;
-  out.resize(static_cast<size_t>(size));
+  try {
+    out.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ZxOutOfMemory::note();  // the conversions answer empty rather than throw
+    return out;
+  }
   if (MultiByteToWideChar(page, page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, text.c_str(), n, &out[0], size) !=
       size)
     out.clear();
@@ -36,9 +44,15 @@ ZxString utf8(const wchar_t* text, int n) {
   if (n == 0) return out;
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return out;
-  std::string bytes(static_cast<size_t>(size), '\0');
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ZxOutOfMemory::note();
+    return out;
+  }
   if (WideCharToMultiByte(CP_UTF8, 0, text, n, &bytes[0], size, nullptr, nullptr) != size) return out;
-  out.assign(bytes.data(), size);
+  out.assign(bytes.data(), size);  // notes its own failure
   return out;
 }
 

@@ -21,9 +21,11 @@ namespace os::win {
 
 // The UTF-16 form of a UTF-8 text. Bytes that are not UTF-8 are read in the
 // ANSI code page instead, so that a name passed through from an older tool
-// still names its file. Empty when the text cannot be converted.
+// still names its file. Empty when the text cannot be converted, and
+// when memory runs out (the failure noted, util/zx_out_of_memory.h).
 std::wstring wide(const ZxString& text);
-// The UTF-8 form of `n` UTF-16 units at `text` (n < 0: up to the first 0).
+// The UTF-8 form of `n` UTF-16 units at `text` (n < 0: up to the first 0);
+// empty, with the failure noted, when memory runs out.
 ZxString utf8(const wchar_t* text, int n = -1);
 
 // The system's text for a Windows or Winsock error number, without the
