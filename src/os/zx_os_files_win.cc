@@ -2,6 +2,7 @@
 // are UTF-8 inside the library and reach the system in their UTF-16 forms.
 #include "os/zx_os_files.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -136,7 +137,11 @@ PathKind detail::kindOf(const ZxString& path) {
 
 bool isRegularFile(const ZxString& path) { return detail::kindOf(path) == PathKind::kFile; }
 
-bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
+namespace {
+
+// listDirectory() but for the failed allocations of its wide paths, which
+// throw (std::wstring).
+bool listInto(const ZxString& dir, ZxBaseList<ZxString>& names) {
   if (!testable(dir)) return false;
   std::wstring pattern = systemPath(dir);
   if (pattern.empty()) return false;
@@ -161,6 +166,17 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
     if (converting.failed() || !names.appendNew(std::move(text))) return false;  // out of memory, noted
   } while (FindNextFileW(find, &entry));
   return true;
+}
+
+}  // namespace
+
+bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
+  try {
+    return listInto(dir, names);
+  } catch (const std::bad_alloc&) {
+    ZxOutOfMemory::note();  // the handle was closed on the way out
+    return false;
+  }
 }
 
 bool readFile(const ZxString& path, ZxString& out, ReadFailure* why) {
