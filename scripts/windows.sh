@@ -120,10 +120,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 cd "$BUILD"
 status=0
-# A Wine process now and then never starts its program on a loaded machine
-# (seen once in a few thousand test processes: a test that takes a tenth of a
-# second alone timed out): a test that times out runs once more. A test
-# that hangs for its own reasons times out twice and still fails.
-ctest --output-on-failure -j "$(zx_jobs)" --timeout 300 --repeat after-timeout:2 || status=$?
+# Now and then Wine fails to start a program on a loaded machine: seen
+# once each as a test that hung until its time-out and as one that failed
+# in 0.01 s with no output, both passing at once when run again. So a test
+# that fails runs once more; a fault of ours fails both runs (and the
+# Linux suite runs every test once, under the sanitizers).
+ctest --output-on-failure -j "$(zx_jobs)" --timeout 300 --repeat until-pass:2 || status=$?
 wineserver -k >/dev/null 2>&1 || true
 exit "$status"
