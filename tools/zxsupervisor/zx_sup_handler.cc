@@ -55,9 +55,7 @@ void addFault(ZxResult& result, int code, const ZxString& text, const std::vecto
   if (jobs.empty() && work.empty()) return;
   ZxFault* fault = new (std::nothrow) ZxFault;
   if (!fault) return;
-  ZxErr error(code);
-  if (!text.isEmpty()) error.setValue("ERROR", text);
-  fault->setError(error);
+  fault->setError(errorOf(code, text));
   for (const ZxJobId& id : jobs)
     if (ZxJobId* copy = new (std::nothrow) ZxJobId(id)) fault->jobIdList().append(copy);
   for (const ZxWorkId& id : work)
@@ -249,8 +247,9 @@ void Handler::submit(ZxMessage& request, ZxMessage& reply, ZxString& summary) {
   if (!store_.addJobs(static_cast<int>(all.size()), build, error)) {
     // Whatever kept the jobs out, the client hears that its submission was
     // denied, and why.
-    refuse(reply, kSubmitDenied, reasonOf(error));
-    summary = ZxString("submit refused: ").append(reasonOf(error));
+    const ZxString why = reasonOf(error);
+    refuse(reply, kSubmitDenied, why);
+    summary = ZxString("submit refused: ").append(why);
     return;
   }
   reply.setContent(request.takeContent());
