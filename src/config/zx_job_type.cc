@@ -61,7 +61,7 @@ void searchFolders(const ZxString& searchPath, ZxStringList& folders) {
         // spelling of the same folder further on must still be searched.
         ZxString resolved;
         bool fresh = true;
-        if (folder.length() < os::kMaxPath && os::resolvedPath(folder, resolved)) {
+        if (os::pathLength(folder) < os::kMaxPath && os::resolvedPath(folder, resolved)) {
           fresh = !seenFolders.find(resolved);
           if (fresh) seenFolders.insert(resolved, ZxString());
         }

@@ -7,10 +7,15 @@
 
 #include "os/zx_os_internal.h"
 #include "util/zx_log.h"
+#include "util/zx_utf8.h"
 
 namespace zx {
 
 namespace os {
+
+int64_t pathLength(const ZxString& path) {
+  return utf8::wideLength(path.c_str(), static_cast<size_t>(path.length()));
+}
 
 void warnPathTooLong(const ZxString& path) { ZxLogLine::warning() << path << " exceeds MAX_PATH."; }
 
@@ -22,7 +27,7 @@ bool hasNul(const ZxString& path) {
 
 bool testable(const ZxString& path) {
   if (path.isEmpty() || hasNul(path)) return false;
-  if (path.length() >= kMaxPath) {
+  if (pathLength(path) >= kMaxPath) {
     warnPathTooLong(path);
     return false;
   }

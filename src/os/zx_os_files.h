@@ -6,7 +6,9 @@
 // looked at, a "WARNING: <path> exceeds MAX_PATH." line goes to the log, and
 // the path counts as absent. The farm's job folders and configuration files are
 // shared with machines where longer paths cannot be opened, so a longer path
-// would work here and fail there.
+// would work here and fail there. Characters are counted as Windows counts
+// them (pathLength()), on every platform, so a path is refused or taken alike
+// everywhere.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,11 @@ namespace zx {
 namespace os {
 
 constexpr int kMaxPath = 260;
+
+// The length of `path` as Windows measures it against kMaxPath: its UTF-16
+// units, or its bytes when it is not UTF-8 (the Windows half then reads it in
+// the ANSI code page, a unit per byte). "Übung" is 5, not 6.
+int64_t pathLength(const ZxString& path);
 
 enum class PathKind { kAbsent, kFile, kDirectory, kOther };
 

@@ -170,7 +170,7 @@ bool resolvedPath(const ZxString& path, ZxString& out) {
 }
 
 bool replaceFile(const ZxString& path, const ZxString& text) {
-  if (path.isEmpty() || hasNul(path) || path.length() >= kMaxPath) return false;
+  if (path.isEmpty() || hasNul(path) || pathLength(path) >= kMaxPath) return false;
   // A new file beside `path`, readable by the owner alone, renamed over it:
   // a link planted at `path` is replaced, never written through.
   ZxString temporary;

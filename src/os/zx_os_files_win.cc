@@ -258,7 +258,7 @@ bool resolvedPath(const ZxString& path, ZxString& out) {
 }
 
 bool replaceFile(const ZxString& path, const ZxString& text) {
-  if (path.length() >= kMaxPath) return false;
+  if (pathLength(path) >= kMaxPath) return false;
   const std::wstring target = systemPath(path);
   if (target.empty()) return false;
   // A new file beside `path`, moved over it: a link planted at `path` is

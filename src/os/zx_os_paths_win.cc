@@ -50,7 +50,10 @@ bool configFolder(ZxString& out) {
   }
   if (olderThanVersion6()) return systemFolder(out);
   ZxString common;
-  if (!shellFolder(CSIDL_COMMON_APPDATA, common)) return false;
+  // With the create flag: where an administrator moved the folder and it
+  // does not exist yet, the shell makes it instead of failing, so zx.conf
+  // has its home.
+  if (!shellFolder(CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, common)) return false;
   out = common.append("\\Kvl\\Zexa");
   return true;
 }

@@ -9,11 +9,13 @@ namespace zx {
 namespace os {
 
 // User names longer than this are refused: the farm stores and sends user
-// names in fields of this size.
+// names in fields of this size. Characters are counted as Windows counts
+// them (utf8::wideLength()), so "Jürgen" is 6 and a Japanese name of 100
+// characters fits.
 constexpr int kMaxUserName = 256;
 
 // The name of the account the process runs as; false (and `out` unchanged)
-// when it cannot be found or is longer than kMaxUserName.
+// when it cannot be found or is longer than kMaxUserName characters.
 bool userName(ZxString& out);
 
 // The numeric user id of the process as decimal text.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "util/zx_utf8.h"
+
 namespace zx {
 
 namespace os {
@@ -27,7 +29,7 @@ bool userName(ZxString& out) {
     if (rc == ERANGE) continue;
     if (rc != 0 || !found || !found->pw_name) return false;
     size_t length = std::strlen(found->pw_name);
-    if (length == 0 || length > static_cast<size_t>(kMaxUserName)) return false;
+    if (length == 0 || utf8::wideLength(found->pw_name, length) > kMaxUserName) return false;
     out.assign(found->pw_name, static_cast<int>(length));
     return true;
   }

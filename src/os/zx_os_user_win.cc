@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "util/zx_utf8.h"
+
 namespace zx {
 
 namespace os {
@@ -21,7 +23,8 @@ bool userName(ZxString& out) {
   if (rc == ERROR_MORE_DATA) return false;  // longer than any name the farm stores
   if (rc != NO_ERROR) return false;
   ZxString text = win::utf8(name.data());
-  if (text.isEmpty() || text.length() > kMaxUserName) return false;
+  if (text.isEmpty() || utf8::wideLength(text.c_str(), static_cast<size_t>(text.length())) > kMaxUserName)
+    return false;
   out = text;
   return true;
 }

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -342,6 +344,24 @@ TEST_F(JobTypeTest, TooLongPathsCountAsAbsentWithAWarning) {
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(type.valid());
   EXPECT_EQ(printed, "WARNING: " + typePath + " exceeds MAX_PATH.\n");
+}
+
+// A search folder named in Japanese, 127 characters and about 380 bytes
+// long: its job types are found, since the 260 limit counts characters.
+TEST_F(JobTypeTest, TypesUnderALongJapaneseFolderNameAreFound) {
+  namespace fs = std::filesystem;
+  std::string dir = in(types(), "");
+  const int prefix = static_cast<int>(dir.size());
+  for (int i = 0; i < 127 - prefix; ++i)
+    dir += (i % 60 == 59) ? std::string(1, zxtest::kSeparator) : "\xE6\x97\xA5";
+  fs::create_directories(fs::u8path(in(dir, "maya")));
+  std::ofstream(fs::u8path(in(in(dir, "maya"), "job.conf"))) << "detail = found\n";
+  env_.set("ZXPATH", dir);
+  testing::internal::CaptureStdout();
+  ZxJobType type(toZx("maya"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(type.valid());
+  EXPECT_EQ(str(type.detail()), "found");
 }
 
 // A folder named again later in a search path is searched once: by the

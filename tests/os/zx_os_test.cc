@@ -16,6 +16,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "config/zx_env_fixture.h"
@@ -201,6 +202,57 @@ TEST(OsFiles, ReadFileTakesRegularFilesOnly) {
   EXPECT_EQ(zx::os::pathKind(cut), zx::os::PathKind::kAbsent);
 }
 #endif
+
+// A path of `units` characters as Windows counts them (UTF-16 units): `base`
+// followed by folders named with `letter` (one character), each short
+// enough for any file system's name limit in bytes.
+std::string pathOfLength(const std::string& base, const std::string& letter, int64_t units) {
+  std::string path = base;
+  int64_t have = zx::os::pathLength(ZxString(base.c_str(), static_cast<int>(base.size())));
+  int inName = 0;
+  while (have < units) {
+    if (inName == 60 && have + 1 < units) {
+      path += zxtest::kSeparator;
+      inName = 0;
+    } else {
+      path += letter;
+      ++inName;
+    }
+    ++have;
+  }
+  return path;
+}
+
+// The 260 limit counts characters as Windows does, on every platform: a
+// path of 259 characters is looked at, one of 260 is not, whether it is
+// written in ASCII, with "Ü" (two bytes each) or in Japanese (three).
+TEST(OsFiles, TheLengthRuleCountsCharactersNotBytes) {
+  TempDir tmp;
+  const std::string base = tmp.path() + zxtest::kSeparator;
+  ASSERT_LE(base.size(), 200u);
+  for (const std::string letter : {"n", "\xC3\x9C", "\xE6\x97\xA5"}) {
+    SCOPED_TRACE(letter);
+    const std::string under = pathOfLength(base + letter + letter, letter, 259);
+    const std::string at = pathOfLength(base + letter + letter + letter, letter, 260);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::u8path(under), ignored);
+    ASSERT_EQ(zx::os::pathLength(ZxString(under.c_str(), static_cast<int>(under.size()))), 259);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zx::os::pathKind(ZxString(under.c_str(), static_cast<int>(under.size()))),
+              zx::os::PathKind::kDirectory);
+    EXPECT_EQ(zx::os::pathKind(ZxString(at.c_str(), static_cast<int>(at.size()))), zx::os::PathKind::kAbsent);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: " + at + " exceeds MAX_PATH.\n");
+    // A file whose path has 259 characters is one.
+    const std::string dir = pathOfLength(base + "f" + letter, letter, 200);
+    std::filesystem::create_directories(std::filesystem::u8path(dir), ignored);
+    const std::string file = pathOfLength(dir + zxtest::kSeparator, letter, 259);
+    std::ofstream(std::filesystem::u8path(file)) << "x";
+    EXPECT_EQ(zx::os::pathKind(ZxString(file.c_str(), static_cast<int>(file.size()))),
+              zx::os::PathKind::kFile);
+  }
+  // Bytes that are not UTF-8 count one each, as the ANSI code page reads them.
+  EXPECT_EQ(zx::os::pathLength(ZxString("\xFF\xFE")), 2);
+}
 
 TEST(OsFiles, FileOverTheReadCapIsRefusedWithOneLogLine) {
   TempDir tmp;

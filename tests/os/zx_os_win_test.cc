@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,73 @@ TEST(OsWinPaths, FoldersFollowTheWindowsLayout) {
   EXPECT_EQ(str(to), "C:\\Program Files (x86)");
   EXPECT_STREQ(zx::os::defaultInstallDir(), "C:\\Program Files\\kvl\\zexa");
   EXPECT_EQ(zx::os::kPathSeparator, '\\');
+}
+
+// The shell folder value `name` under HKLM's "User Shell Folders" and
+// "Shell Folders", set for the scope and put back as it was when it ends:
+// how an administrator moves the common application-data folder.
+class MovedShellFolder {
+ public:
+  MovedShellFolder(const wchar_t* name, const std::wstring& to) : name_(name) {
+    for (int i = 0; i < 2; ++i) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeys[i], 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+          ERROR_SUCCESS)
+        continue;
+      wchar_t old[1024];
+      DWORD type = 0, size = sizeof old;
+      if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS) {
+        had_[i] = true;
+        type_[i] = type;
+        old_[i].assign(old, size / sizeof(wchar_t));
+      }
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(to.c_str()),
+                     static_cast<DWORD>((to.size() + 1) * sizeof(wchar_t)));
+      RegCloseKey(key);
+    }
+  }
+  ~MovedShellFolder() {
+    for (int i = 0; i < 2; ++i) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeys[i], 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
+      if (had_[i])
+        RegSetValueExW(key, name_, 0, type_[i], reinterpret_cast<const BYTE*>(old_[i].data()),
+                       static_cast<DWORD>(old_[i].size() * sizeof(wchar_t)));
+      else
+        RegDeleteValueW(key, name_);
+      RegCloseKey(key);
+    }
+  }
+
+ private:
+  static constexpr const wchar_t* kKeys[2] = {
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+  const wchar_t* name_;
+  bool had_[2] = {};
+  DWORD type_[2] = {};
+  std::wstring old_[2];
+};
+
+// An administrator moved the common application-data folder and it does
+// not exist yet: the configuration folder is still found, under the moved
+// folder, and the shell has made it.
+TEST(OsWinPaths, AMovedMissingCommonDataFolderIsCreated) {
+  ScopedEnv env;
+  TempDir tmp;
+  env.unset("ZX_CONF_DIR");
+  const std::filesystem::path moved = std::filesystem::path(tmp.path()) / L"Farm Data \u00dc";
+  ZxString out;
+  bool found = false;
+  {
+    MovedShellFolder shell(L"Common AppData", moved.wstring());
+    testing::internal::CaptureStdout();
+    found = zx::os::configFolder(out);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(str(out), moved.u8string() + "\\Kvl\\Zexa");
+  EXPECT_TRUE(std::filesystem::is_directory(moved));
 }
 
 // Reserved device names answer attributes like files but are none: no

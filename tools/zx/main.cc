@@ -38,6 +38,7 @@
 #include "util/zx_frame_list.h"
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
+#include "util/zx_utf8.h"
 #include "zx_jobs_json.h"
 
 using namespace zx;
@@ -88,14 +89,19 @@ void printTable(const ZxJobList& jobs) {
                     std::to_string(tally.complete()) + "/" + std::to_string(tally.total()),
                     submitTimeText(job)});
   }
+  // Columns are as wide as a terminal draws their texts: a job named in
+  // Japanese takes two columns a character, one with an accent one.
+  auto columns = [](const std::string& cell) {
+    return static_cast<size_t>(utf8::displayWidth(cell.data(), cell.size()));
+  };
   std::vector<size_t> width(rows[0].size(), 0);
   for (const auto& row : rows)
-    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], columns(row[c]));
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
       line += row[c];
-      if (c + 1 < row.size()) line += std::string(width[c] - row[c].size() + 2, ' ');
+      if (c + 1 < row.size()) line += std::string(width[c] - columns(row[c]) + 2, ' ');
     }
     std::cout << line << "\n";
   }

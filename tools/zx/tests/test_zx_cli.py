@@ -10,6 +10,7 @@ import os
 import socket
 import subprocess
 import time
+import unicodedata
 import uuid
 
 import pytest
@@ -247,6 +248,26 @@ def test_a_jobs_life(supervisor):
     done = zx("--supervisor", supervisor, "kill", jid, "--json")
     assert done.returncode == 0 and json.loads(done.stdout) == [jid]
     assert jobs_json(supervisor, jid)[0]["status"] == "killed"
+
+
+def test_the_table_aligns_names_by_the_columns_a_terminal_draws(supervisor):
+    # Japanese takes two columns a character, an accented letter written with
+    # a combining mark one: the columns after the name line up all the same.
+    wide, combining = unique("\u65e5\u672c\u8a9e"), unique("Zoe\u0301")
+    ids = [submit(supervisor, wide), submit(supervisor, combining), submit(supervisor, unique("plain"))]
+    done = zx("--supervisor", supervisor, "jobs", "--user", "all", *ids)
+    assert done.returncode == 0, done.stderr
+
+    def columns(text):
+        return sum(0 if unicodedata.combining(c) else 2 if unicodedata.east_asian_width(c) in "WF" else 1
+                   for c in text)
+
+    header, *rows = done.stdout.splitlines()
+    start = columns(header[:header.index("USER")])
+    for row in rows:
+        user = row.split()[2]
+        assert columns(row[:row.index(" " + user + " ") + 1]) == start, row
+    assert zx("--supervisor", supervisor, "remove", *ids).returncode == 0
 
 
 def test_filters_narrow_the_ids(supervisor):
