@@ -356,7 +356,12 @@ TEST_F(JobTypeTest, TypesUnderALongJapaneseFolderNameAreFound) {
     dir += (i % 60 == 59) ? std::string(1, zxtest::kSeparator) : "\xE6\x97\xA5";
   fs::create_directories(fs::u8path(in(dir, "maya")));
   std::ofstream(fs::u8path(in(in(dir, "maya"), "job.conf"))) << "detail = found\n";
+#if defined(_WIN32)
+  // The narrow environment calls read UTF-8 in the ANSI code page.
+  ASSERT_EQ(_wputenv_s(L"ZXPATH", fs::u8path(dir).wstring().c_str()), 0);
+#else
   env_.set("ZXPATH", dir);
+#endif
   testing::internal::CaptureStdout();
   ZxJobType type(toZx("maya"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
