@@ -4,7 +4,7 @@
 //   100 work items each (one prepared frame, zx_bench_jobs.h).
 //   BM_JobsJson: the same, then the jobs written as the JSON that
 //   `zx jobs --json` prints, through the program's own function
-//   (tools/zx/zx_jobs_json.h), to /dev/null.
+//   (src/commands/zx_jobs_json.h), to /dev/null.
 //
 // Judged by: BM_JobsJson at most 2 times BM_Floor. The repetitions of the
 // two are shuffled among each other, so that both see the same drift of a
@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/zx_jobs_json.h"
 #include "message/zx_message.h"
 #include "zx_bench_jobs.h"
 #include "zx_bench_ratios.h"
-#include "zx_jobs_json.h"
 
 using namespace zx;
 

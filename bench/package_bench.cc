@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_package_string.h"
-#include "plugin/zx_package_tree.h"
 #include "zx_bench_ratios.h"
 
 using namespace zx;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "commands/zx_package_tree.h"
 #include "message/zx_message.h"
 #include "model/zx_job.h"
 #include "net/zx_frame.h"
-#include "plugin/zx_package_tree.h"
 #include "serial/zx_writer.h"
 
 using namespace zx;

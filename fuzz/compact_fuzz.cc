@@ -5,9 +5,9 @@
 // one conversion to a package string and back, further conversions change
 // nothing; compactToPackage() (through its flat tree) writes exactly what
 // treeToPackage() of the linked tree writes.
+#include "commands/zx_package_tree.h"
 #include "fuzz_support.h"
 #include "package_tree_support.h"
-#include "plugin/zx_package_tree.h"
 
 using namespace zx;
 

@@ -9,8 +9,8 @@
 // the same paths slowly, so the trips are checked on hashes of ordinary size.
 #include <memory>
 
+#include "commands/zx_job_hash.h"
 #include "fuzz_support.h"
-#include "plugin/zx_job_hash.h"
 
 using namespace zx;
 

@@ -9,6 +9,10 @@
 #include <iterator>
 #include <vector>
 
+#include "commands/zx_job_hash.h"
+#include "commands/zx_option_parser.h"
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
 #include "config/zx_config_file.h"
 #include "config/zx_config_tree.h"
 #include "message/zx_message.h"
@@ -18,10 +22,6 @@
 #include "model/zx_string_list.h"
 #include "model/zx_time.h"
 #include "model/zx_variable.h"
-#include "plugin/zx_job_hash.h"
-#include "plugin/zx_option_parser.h"
-#include "plugin/zx_package_string.h"
-#include "plugin/zx_package_tree.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_log.h"
 

@@ -3,9 +3,9 @@
 // of the job commands, prefixes that collide included.
 // Properties: a failure always leaves an error text; on success the
 // positional words are exactly the tail of the word list.
+#include "commands/zx_option_parser.h"
 #include "fuzz_support.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_option_parser.h"
 
 using namespace zx;
 

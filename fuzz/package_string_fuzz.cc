@@ -2,9 +2,9 @@
 // Properties: writing a parsed array or hash level and parsing that text
 // again gives the same elements; a level built from arbitrary elements
 // (the input cut at NUL bytes) written by writePackage parses back to them.
+#include "commands/zx_package_string.h"
 #include "fuzz_support.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_package_string.h"
 
 using namespace zx;
 

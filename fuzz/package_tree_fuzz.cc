@@ -6,9 +6,9 @@
 // same tree; packageLength() measures treeToPackage() exactly; the string
 // stays within the bound set by the bytes of the tree; the streaming
 // packageToCompact() writes exactly what writeCompact() of the tree writes.
+#include "commands/zx_package_tree.h"
 #include "fuzz_support.h"
 #include "package_tree_support.h"
-#include "plugin/zx_package_tree.h"
 
 using namespace zx;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/zx_package_tree.h"
+#include "commands/zx_package_tree.h"
 
 using namespace zx;
 

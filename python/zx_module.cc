@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/zx_client_overrides.h"
+#include "client/zx_call.h"
 #include "client/zx_job_operations.h"
 #include "client/zx_job_query.h"
 #include "client/zx_last_error.h"
@@ -28,17 +28,18 @@
 #include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
+#include "commands/zx_frame_limits.h"
+#include "commands/zx_job_fields.h"
+#include "commands/zx_job_hash.h"
+#include "commands/zx_job_selection.h"
+#include "commands/zx_operations.h"
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
 #include "config/zx_job_type.h"
 #include "model/zx_flags.h"
 #include "model/zx_job.h"
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
-#include "plugin/zx_frame_limits.h"
-#include "plugin/zx_job_fields.h"
-#include "plugin/zx_job_hash.h"
-#include "plugin/zx_job_selection.h"
-#include "plugin/zx_package_string.h"
-#include "plugin/zx_package_tree.h"
 #include "serial/zx_pack.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
@@ -245,7 +246,7 @@ ZxString jobHashOf(py::handle job) {
 // ---- Jobs as dicts -----------------------------------------------------------
 
 // The str of a key or status name, made once and kept: the keys of
-// plugin/zx_job_fields.h and the status names are literals that live as
+// commands/zx_job_fields.h and the status names are literals that live as
 // long as the program, so each is interned once and found again by its
 // address, first in a small table indexed by the address (a dict of an
 // answer asks for millions of them), then in a map. Only touched under the
@@ -295,7 +296,7 @@ py::object treeObject(const PackageNode* node) {
   return list;
 }
 
-// The fields of a record (plugin/zx_job_fields.h) as one dict: numbers as
+// The fields of a record (commands/zx_job_fields.h) as one dict: numbers as
 // int, statuses as their names, packages as Python values, lists as lists
 // of dicts.
 class DictVisitor {
@@ -432,13 +433,7 @@ Route routeOf(py::handle supervisor, py::handle timeout) {
   return route;
 }
 
-std::mutex& libraryLock() {
-  static std::mutex* lock = new std::mutex();
-  return *lock;
-}
-
-// What a failed operation left: its text and the last error's code, read
-// under the lock before another call can replace them.
+// What a failed operation left: its text and its error's code.
 struct Failure {
   bool failed = false;
   int code = 0;
@@ -446,26 +441,23 @@ struct Failure {
   ZxString reason;
 };
 
-// Runs `operation` (no Python object may be touched inside) with the GIL
-// released, under the library lock, with the route's overrides in force;
-// on false records the failure with `failureText`.
+// Runs `operation(call)` (no Python object may be touched inside) with the
+// GIL released, in a call of its own with the route's supervisor and time
+// limit; on false records the failure with `failureText`.
 template <class Operation>
-Failure callLibrary(const Route& route, Operation&& operation, ZxString (*failureText)()) {
+Failure callLibrary(const Route& route, Operation&& operation, ZxString (*failureText)(const ZxErr&)) {
   Failure failure;
   py::gil_scoped_release release;
-  std::lock_guard<std::mutex> hold(libraryLock());
-  setSupervisorOverride(route.host);
-  setPortOverride(route.port);
-  setTimeoutOverride(route.timeoutMs);
-  if (!operation()) {
+  ZxCall call;
+  call.supervisor = route.host;
+  call.port = route.port;
+  call.timeoutMs = route.timeoutMs;
+  if (!operation(call)) {
     failure.failed = true;
-    failure.code = lastError().code();
-    failure.text = failureText();
-    failure.reason = failureReason(ZxErr(lastError()));
+    failure.code = call.error().code();
+    failure.text = failureText(call.error());
+    failure.reason = call.reason();
   }
-  setSupervisorOverride(ZxString());
-  setPortOverride(0);
-  setTimeoutOverride(0);
   return failure;
 }
 
@@ -542,7 +534,7 @@ JobSelection selectionOf(py::handle ids, const py::kwargs& filters) {
     else {
       ZxString text;
       bool known = false;
-      for (const char* filter : kJobTextFilters) known = known || name == filter;
+      for (const ZxTextFilter& filter : kTextFilters) known = known || name == filter.name;
       if (!known) throw py::type_error("unexpected keyword argument '" + name + "'");
       if (filterText(value, name.c_str(), text)) selection.setFilter(name.c_str(), text);
     }
@@ -551,15 +543,16 @@ JobSelection selectionOf(py::handle ids, const py::kwargs& filters) {
 }
 
 // One job control call: the selection's command sent with `operation`.
-py::list controlJobs(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
-                     const JobSelection& selection, const Route& route) {
+py::list controlJobs(const ZxOperation& row, ZxCommand& request, const JobSelection& selection,
+                     const Route& route) {
   ZxString error;
   if (!buildJobCommand(selection, request, error)) throw py::value_error(error.c_str());
   request.setRestrictions(false);
-  ZxJobIdList affected;
+  ZxResult result;
   raiseIfFailed(callLibrary(
-      route, [&] { return operation(request, affected); }, supervisorFailureText));
-  return idList(affected);
+      route, [&](ZxCall& call) { return runJobOperation(call, row, request, result); },
+      supervisorFailureText));
+  return idList(result.jobIdList());
 }
 
 const char* const kControlDoc = R"(
@@ -681,7 +674,6 @@ PYBIND11_MODULE(zx, m) {
         ZxStringList names;
         {
           py::gil_scoped_release release;
-          std::lock_guard<std::mutex> hold(libraryLock());
           listJobTypes(ZxString(), names);
         }
         return stringList(names);
@@ -697,7 +689,6 @@ PYBIND11_MODULE(zx, m) {
           const ZxString keyText = zxText(key);
           {
             py::gil_scoped_release release;
-            std::lock_guard<std::mutex> hold(libraryLock());
             value = jobTypeValue(type, keyText, resolve);
           }
           return pyText(value);
@@ -707,7 +698,6 @@ PYBIND11_MODULE(zx, m) {
         bool valid = false;
         {
           py::gil_scoped_release release;
-          std::lock_guard<std::mutex> hold(libraryLock());
           const ZxJobType jobType(type);
           valid = jobType.valid();
           jobType.values().values().forEach(
@@ -769,7 +759,6 @@ PYBIND11_MODULE(zx, m) {
         int written = 0;
         {
           py::gil_scoped_release release;
-          std::lock_guard<std::mutex> hold(libraryLock());
           written = record->writeFile(file, ZxPack::kFormBinary);
         }
         if (written == 0) throw py::value_error(std::string(file.c_str()) + ": cannot be written");
@@ -796,7 +785,7 @@ PYBIND11_MODULE(zx, m) {
         if (list.count() == 0) throw py::value_error("at least one job must be specified.");
         ZxJobList accepted;
         raiseIfFailed(callLibrary(
-            route, [&] { return submit(list, accepted); }, submitFailureText));
+            route, [&](ZxCall& call) { return submit(call, list, accepted); }, submitFailureText));
         return jobDicts(accepted);
       },
       py::arg("jobs"), py::kw_only(), py::arg("supervisor") = py::none(), py::arg("timeout") = py::none(),
@@ -811,7 +800,7 @@ PYBIND11_MODULE(zx, m) {
         const Route route = routeOf(supervisor, timeout);
         ZxPing ping;
         raiseIfFailed(callLibrary(
-            route, [&] { return pingSupervisor(ping); }, supervisorFailureText));
+            route, [&](ZxCall& call) { return pingSupervisor(call, ping); }, supervisorFailureText));
         py::dict out;
         out["supervisor"] = pyText(ping.host);
         out["port"] = ping.port;
@@ -854,7 +843,7 @@ PYBIND11_MODULE(zx, m) {
         if (!buildJobinfoQuery(selection, query, error)) throw py::value_error(error.c_str());
         ZxJobList jobs;
         raiseIfFailed(callLibrary(
-            route, [&] { return queryJobs(query, jobs); }, supervisorFailureText));
+            route, [&](ZxCall& call) { return queryJobs(call, query, jobs); }, supervisorFailureText));
         return jobDicts(jobs);
       },
       py::arg("ids") = py::none(), py::kw_only(), py::arg("running") = false, py::arg("complete") = false,
@@ -865,15 +854,16 @@ PYBIND11_MODULE(zx, m) {
       "ids: a job id or a list of them (all jobs when None). running/complete/pending keep jobs in those\n"
       "states. user: None for the logged-on user, \"all\" for everyone. long=True adds each job's subjobs.");
 
-  for (const JobControlOperation& control : kJobControlOperations) {
+  for (const ZxOperation& control : kOperations) {
+    if (control.kind != ZxOperationKind::kCommand) continue;
     m.def(
         control.name,
-        [operation = control.operation](py::object ids, py::object supervisor, py::object timeout,
-                                        const py::kwargs& filters) {
+        [row = &control](py::object ids, py::object supervisor, py::object timeout,
+                         const py::kwargs& filters) {
           const Route route = routeOf(supervisor, timeout);
           const JobSelection selection = selectionOf(ids, filters);
           ZxCommand request;
-          return controlJobs(operation, request, selection, route);
+          return controlJobs(*row, request, selection, route);
         },
         py::arg("ids") = py::none(), py::kw_only(), py::arg("supervisor") = py::none(),
         py::arg("timeout") = py::none(), (std::string(control.summary) + kControlDoc).c_str());
@@ -902,11 +892,7 @@ PYBIND11_MODULE(zx, m) {
         if (!request) throw std::bad_alloc();
         JobSelection selection;
         selection.ids = idWords(ids);
-        return controlJobs(
-            [](ZxCommand& command, ZxJobIdList& affected) {
-              return modifyJobs(static_cast<ZxModifyCommand&>(command), affected);
-            },
-            *request, selection, route);
+        return controlJobs(*findOperation("modify"), *request, selection, route);
       },
       py::arg("ids"), py::arg("fields") = py::none(), py::kw_only(), py::arg("supervisor") = py::none(),
       py::arg("timeout") = py::none(),

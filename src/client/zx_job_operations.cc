@@ -4,40 +4,48 @@
 
 #include "client/zx_command_code.h"
 #include "client/zx_move_items.h"
-#include "client/zx_operation_guard.h"
 #include "client/zx_run_command.h"
 #include "model/zx_result.h"
 
 namespace zx {
 
-bool runJobCommand(int code, ZxCommand& command, ZxJobIdList& jobIds) {
-  return guardedOperation([&] {
-    command.setAction(code);
-    ZxResult result;
-    const bool ok = runCommand(command, result);
-    moveListItems<ZxJobIdList, ZxJobId>(result.jobIdList(), jobIds);
-    return ok;
+namespace {
+
+// A command with its action code set, run in a call of the plug-in's kind;
+// the ids the result lists in `ids` are moved into the caller's list.
+template <class List, class Item, class Ids>
+bool runWithIds(int code, ZxCommand& command, List& target, Ids&& ids) {
+  return withProcessCall([&](ZxCall& call) {
+    return call.run([&] {
+      command.setAction(code);
+      ZxResult result;
+      const bool ok = runCommandInCall(call, command, result);
+      moveListItems<List, Item>(ids(result), target);
+      return ok;
+    });
   });
+}
+
+}  // namespace
+
+bool runJobCommand(ZxCall& call, int code, ZxCommand& command, ZxResult& result) {
+  command.setAction(code);
+  return runCommand(call, command, result);
+}
+
+bool runJobCommand(int code, ZxCommand& command, ZxJobIdList& jobIds) {
+  return runWithIds<ZxJobIdList, ZxJobId>(code, command, jobIds,
+                                          [](ZxResult& r) -> ZxJobIdList& { return r.jobIdList(); });
 }
 
 bool runWorkCommand(int code, ZxCommand& command, ZxWorkIdList& workIds) {
-  return guardedOperation([&] {
-    command.setAction(code);
-    ZxResult result;
-    const bool ok = runCommand(command, result);
-    moveListItems<ZxWorkIdList, ZxWorkId>(result.workIdList(), workIds);
-    return ok;
-  });
+  return runWithIds<ZxWorkIdList, ZxWorkId>(code, command, workIds,
+                                            [](ZxResult& r) -> ZxWorkIdList& { return r.workIdList(); });
 }
 
 bool runCallbackCommand(int code, ZxCommand& command, ZxCallbackIdList& callbackIds) {
-  return guardedOperation([&] {
-    command.setAction(code);
-    ZxResult result;
-    const bool ok = runCommand(command, result);
-    moveListItems<ZxCallbackIdList, ZxCallbackId>(result.callbackIdList(), callbackIds);
-    return ok;
-  });
+  return runWithIds<ZxCallbackIdList, ZxCallbackId>(
+      code, command, callbackIds, [](ZxResult& r) -> ZxCallbackIdList& { return r.callbackIdList(); });
 }
 
 bool removeJobs(ZxCommand& command, ZxJobIdList& jobIds) {

@@ -12,14 +12,23 @@
 // ids appended to it.
 #pragma once
 
+#include "client/zx_call.h"
 #include "model/zx_callback_id.h"
 #include "model/zx_command.h"
 #include "model/zx_job_id_list.h"
+#include "model/zx_result.h"
 #include "model/zx_work_id.h"
 
-// Any command code, for codes without a named operation below.
 namespace zx {
 
+// Any job command code in a call: the command's action set to `code`, run
+// (client/zx_run_command.h), and the supervisor's whole result (the jobs
+// acted on and the faults met, such as 3063 for ids it does not know) in
+// `result`.
+bool runJobCommand(ZxCall& call, int code, ZxCommand& command, ZxResult& result);
+
+// Any command code, for codes without a named operation below, in a call of
+// the plug-in's kind (the failure in the last error).
 bool runJobCommand(int code, ZxCommand& command, ZxJobIdList& jobIds);
 bool runWorkCommand(int code, ZxCommand& command, ZxWorkIdList& workIds);
 bool runCallbackCommand(int code, ZxCommand& command, ZxCallbackIdList& callbackIds);

@@ -1,10 +1,7 @@
 // queryJobs(): the request and the reading of the answer.
 #include "client/zx_job_query.h"
 
-#include "client/zx_client_overrides.h"
-#include "client/zx_last_error.h"
 #include "client/zx_move_items.h"
-#include "client/zx_operation_guard.h"
 #include "client/zx_reply_checks.h"
 #include "message/zx_protocol.h"
 #include "net/zx_client.h"
@@ -12,30 +9,34 @@
 
 namespace zx {
 
-bool queryJobs(ZxQuery& query, ZxJobList& jobs) {
-  return guardedOperation([&] {
+bool queryJobs(ZxCall& call, ZxQuery& query, ZxJobList& jobs) {
+  return call.run([&] {
     ZxClient client;
-    applyOverrides(client);
+    call.prepare(client);
     ZxRequest request(ZxRequestTag::kQuery, &query);
     ZxMessage reply;
     if (!client.callSupervisor(request.message(), reply)) {
-      zxreply::writeError("ERROR: unable to contact supervisor.");
-      zxreply::setLastErrorFromClient(client);
+      call.writeErrorLine("ERROR: unable to contact supervisor.");
+      zxreply::setErrorFromClient(call, client);
       return false;
     }
     if (reply.tag() == ZxReplyTag::kRefused) {
-      fillLastErrorFromReply(reply);
+      zxreply::setErrorFromReply(call, reply);
       return false;
     }
     zxreply::Check check = zxreply::Check::kOk;
     ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, &check);
     if (!answer) {
-      zxreply::reportFailedCheck(check, reply, "list");
+      zxreply::reportFailedCheck(call, check, reply, "list");
       return false;
     }
     moveListItems<ZxJobList, ZxJob>(*answer, jobs);
     return true;
   });
+}
+
+bool queryJobs(ZxQuery& query, ZxJobList& jobs) {
+  return withProcessCall([&](ZxCall& call) { return queryJobs(call, query, jobs); });
 }
 
 }  // namespace zx

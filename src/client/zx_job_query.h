@@ -3,8 +3,9 @@
 // a query are built with makeFilter() (model/zx_filter.h), which this
 // header offers too.
 //
-// Every failure leaves its reason in the last error (client/zx_last_error.h)
-// and all but a refusal write one line to standard error:
+// Every failure leaves its reason in the call's error (client/zx_call.h; the
+// last error for the Part-shaped form) and all but a refusal write one line
+// to the call's standard error:
 //   no supervisor answered: "ERROR: unable to contact supervisor.", the
 //     transport's error;
 //   a refusal (reply tag 4): no line, the supervisor's error (2051 when
@@ -15,14 +16,17 @@
 //     ERROR: the line).
 #pragma once
 
+#include "client/zx_call.h"
 #include "model/zx_filter.h"
 #include "model/zx_job.h"
 #include "model/zx_query.h"
 
-// `query` stays the caller's, unchanged (it is only encoded); the matching
-// jobs are appended to `jobs`, which owns them. True on success.
 namespace zx {
 
+// `query` stays the caller's, unchanged (it is only encoded); the matching
+// jobs are appended to `jobs`, which owns them. True on success.
+bool queryJobs(ZxCall& call, ZxQuery& query, ZxJobList& jobs);
+// The same with a call of the plug-in's kind, its failure in the last error.
 bool queryJobs(ZxQuery& query, ZxJobList& jobs);
 
 }  // namespace zx

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "client/zx_operation_guard.h"
 #include "message/zx_message.h"
 #include "model/zx_error_record.h"
 
@@ -46,20 +45,6 @@ ZxString failureReason(const ZxErr& error) {
   ZxString line = error.message();
   if (hasReason && !line.contains(*reason)) line.append(": ").append(*reason);
   return line;
-}
-
-void setLastErrorText(const char* what) noexcept {
-  ZxErr& error = lastError();
-  try {
-    ZxErr text(ZxErr::kFreeText);
-    text.setValue("ERROR", what);
-    error = text;
-  } catch (...) {
-    // The text could not be stored: the code alone, which names no reason,
-    // rather than a stale one.
-    error.values().clear();
-    error.setCode(ZxErr::kGeneral);
-  }
 }
 
 }  // namespace zx

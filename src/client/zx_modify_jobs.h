@@ -6,13 +6,18 @@
 // its job id list, an old supervisor's bare job id list gives its ids.
 #pragma once
 
+#include "client/zx_call.h"
 #include "model/zx_job_id_list.h"
 #include "model/zx_modify_command.h"
+#include "model/zx_result.h"
 
-// `modify` stays the caller's (its action is set to kModifyJob); the
-// affected job ids are appended to `jobIds`, which owns them. True on success.
 namespace zx {
 
+// `modify` stays the caller's (its action is set to kModifyJob); the
+// supervisor's whole result goes into `result`. True on success.
+bool modifyJobs(ZxCall& call, ZxModifyCommand& modify, ZxResult& result);
+// The same in a call of the plug-in's kind (the failure in the last error);
+// the affected job ids are appended to `jobIds`, which owns them.
 bool modifyJobs(ZxModifyCommand& modify, ZxJobIdList& jobIds);
 
 }  // namespace zx

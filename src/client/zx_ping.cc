@@ -4,8 +4,6 @@
 
 #include <chrono>
 
-#include "client/zx_client_overrides.h"
-#include "client/zx_operation_guard.h"
 #include "client/zx_reply_checks.h"
 #include "message/zx_protocol.h"
 #include "model/zx_time.h"
@@ -14,10 +12,10 @@
 
 namespace zx {
 
-bool pingSupervisor(ZxPing& result) {
-  return guardedOperation([&] {
+bool pingSupervisor(ZxCall& call, ZxPing& result) {
+  return call.run([&] {
     ZxClient client;
-    applyOverrides(client);
+    call.prepare(client);
     ZxRequest request(ZxRequestTag::kTime, nullptr);
     ZxMessage reply;
     ZxTime t0;
@@ -28,8 +26,8 @@ bool pingSupervisor(ZxPing& result) {
     ZxTime t1;
     t1.setNow();
     if (!answered) {
-      zxreply::writeError("ERROR: unable to contact supervisor.");
-      zxreply::setLastErrorFromClient(client);
+      call.writeErrorLine("ERROR: unable to contact supervisor.");
+      zxreply::setErrorFromClient(call, client);
       return false;
     }
     result = ZxPing();
@@ -45,6 +43,10 @@ bool pingSupervisor(ZxPing& result) {
     }
     return true;
   });
+}
+
+bool pingSupervisor(ZxPing& result) {
+  return withProcessCall([&](ZxCall& call) { return pingSupervisor(call, result); });
 }
 
 const char* sourceName(ZxClient::Source source) {

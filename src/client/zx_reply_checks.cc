@@ -1,7 +1,5 @@
-// Reply checks and the last errors they leave.
+// Reply checks and the errors they leave in a call.
 #include "client/zx_reply_checks.h"
-
-#include <cstdio>
 
 #include "client/zx_last_error.h"
 
@@ -24,28 +22,28 @@ ZxString checkLine(Check check, const ZxMessage& reply, const char* object) {
       .appendInt(reply.contentType());
 }
 
-void setLastError(Check check, const ZxMessage& reply, const char* object) {
+void setError(ZxCall& call, Check check, const ZxMessage& reply, const char* object) {
   if (check == Check::kBlank) {
-    lastError() = ZxErr(ZxErr::kReplyBlank);
+    call.fail(ZxErr(ZxErr::kReplyBlank));
   } else if (check == Check::kMismatch) {
     ZxErr error(ZxErr::kReplyMismatch);
     error.setValue("ID", ZxString(reply.contentType()));
     error.setValue("ERROR", checkLine(check, reply, object));
-    lastError() = error;
+    call.fail(error);
   }
 }
 
-void reportFailedCheck(Check check, const ZxMessage& reply, const char* object) {
-  writeError(checkLine(check, reply, object));
-  setLastError(check, reply, object);
+void reportFailedCheck(ZxCall& call, Check check, const ZxMessage& reply, const char* object) {
+  call.writeErrorLine(checkLine(check, reply, object));
+  setError(call, check, reply, object);
 }
 
-void setLastErrorFromClient(const ZxClient& client) { lastError() = client.error(); }
+void setErrorFromClient(ZxCall& call, const ZxClient& client) { call.fail(client.error()); }
 
-void writeError(const ZxString& line) {
-  std::fwrite(line.c_str(), 1, static_cast<size_t>(line.length()), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+void setErrorFromReply(ZxCall& call, const ZxMessage& reply) {
+  ZxErr error;
+  fillErrorFromReply(error, reply);
+  call.fail(error);
 }
 
 }  // namespace zxreply

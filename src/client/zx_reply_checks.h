@@ -8,6 +8,7 @@
 // says one thing and sends another) is refused instead of misread.
 #pragma once
 
+#include "client/zx_call.h"
 #include "message/zx_message.h"
 #include "net/zx_client.h"
 
@@ -37,20 +38,21 @@ T* contentAs(const ZxMessage& reply, Check* check) {
 // kMismatch, `object` naming what was expected ("list", "report").
 ZxString checkLine(Check check, const ZxMessage& reply, const char* object);
 
-// The last error for a failed check (client/zx_last_error.h): 2052 for
+// The call's error for a failed check (client/zx_call.h): 2052 for
 // kBlank; 2053 for kMismatch, with the value ID set to the declared content
 // type and the value ERROR to its checkLine().
-void setLastError(Check check, const ZxMessage& reply, const char* object);
+void setError(ZxCall& call, Check check, const ZxMessage& reply, const char* object);
 
-// setLastError(), and checkLine() written to standard error.
-void reportFailedCheck(Check check, const ZxMessage& reply, const char* object);
+// setError(), and checkLine() written to the call's standard error.
+void reportFailedCheck(ZxCall& call, Check check, const ZxMessage& reply, const char* object);
 
-// The last error after a route that failed: the client context's
+// The call's error after a route that failed: the client context's
 // transport error.
-void setLastErrorFromClient(const ZxClient& client);
+void setErrorFromClient(ZxCall& call, const ZxClient& client);
 
-// Writes `line` and a line end to standard error.
-void writeError(const ZxString& line);
+// The call's error for a refusal: the reply's reason (fillErrorFromReply()
+// of client/zx_last_error.h).
+void setErrorFromReply(ZxCall& call, const ZxMessage& reply);
 
 }  // namespace zxreply
 

@@ -2,11 +2,8 @@
 // old answers.
 #include "client/zx_run_command.h"
 
-#include "client/zx_client_overrides.h"
 #include "client/zx_command_code.h"
-#include "client/zx_last_error.h"
 #include "client/zx_move_items.h"
-#include "client/zx_operation_guard.h"
 #include "client/zx_reply_checks.h"
 #include "model/zx_bump_command.h"
 #include "model/zx_job_id_list.h"
@@ -21,11 +18,11 @@ namespace {
 
 // An old supervisor's bare list, moved into `target`.
 template <class List, class Item>
-bool takeBareList(const ZxMessage& reply, List& target) {
+bool takeBareList(ZxCall& call, const ZxMessage& reply, List& target) {
   zxreply::Check check = zxreply::Check::kOk;
   List* list = zxreply::contentAs<List>(reply, &check);
   if (!list) {
-    zxreply::reportFailedCheck(check, reply, "report");
+    zxreply::reportFailedCheck(call, check, reply, "report");
     return false;
   }
   moveListItems<List, Item>(*list, target);
@@ -34,61 +31,67 @@ bool takeBareList(const ZxMessage& reply, List& target) {
 
 }  // namespace
 
-bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result) {
+bool sendCommandRecord(ZxCall& call, int tag, ZxPack& record, ZxResult& result) {
   ZxClient client;
-  applyOverrides(client);
+  call.prepare(client);
   ZxRequest request(tag, &record);
   ZxMessage reply;
   if (!client.callSupervisor(request.message(), reply)) {
-    zxreply::setLastErrorFromClient(client);
+    zxreply::setErrorFromClient(call, client);
     return false;
   }
   if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
     // A refusal says why in its content; one without content is an answer
     // without content like any other, with its line.
     if (reply.content())
-      fillLastErrorFromReply(reply);
+      zxreply::setErrorFromReply(call, reply);
     else
-      zxreply::reportFailedCheck(zxreply::Check::kBlank, reply, "report");
+      zxreply::reportFailedCheck(call, zxreply::Check::kBlank, reply, "report");
     return false;
   }
   if (reply.version() > kLastBareListVersion) {
     zxreply::Check check = zxreply::Check::kOk;
     ZxResult* answer = zxreply::contentAs<ZxResult>(reply, &check);
     if (!answer) {
-      zxreply::reportFailedCheck(check, reply, "report");
+      zxreply::reportFailedCheck(call, check, reply, "report");
       return false;
     }
     result = *answer;
     return true;
   }
   if (reply.contentType() == ZxJobIdList::kClassNumber)
-    return takeBareList<ZxJobIdList, ZxJobId>(reply, result.jobIdList());
+    return takeBareList<ZxJobIdList, ZxJobId>(call, reply, result.jobIdList());
   if (reply.contentType() == ZxWorkIdList::kClassNumber)
-    return takeBareList<ZxWorkIdList, ZxWorkId>(reply, result.workIdList());
+    return takeBareList<ZxWorkIdList, ZxWorkId>(call, reply, result.workIdList());
   return true;  // an old answer of any other kind carries nothing to read
 }
 
+bool runCommandInCall(ZxCall& call, ZxCommand& command, ZxResult& result) {
+  const int code = command.action();
+  if (!isAcceptedCommand(code)) {
+    ZxLog& log = ZxLog::log();
+    log.lock();
+    log.stamp() << "ERROR: unknown command: " << code << "\n";
+    log.unlock();
+    ZxErr error(ZxErr::kFreeText);
+    error.setValue("ERROR", ZxString("unknown command: ").appendInt(code));
+    call.fail(error);
+    return false;
+  }
+  if (code == ZxCommandCode::kBumpUp || code == ZxCommandCode::kBumpDown) {
+    ZxBumpCommand bump(command);
+    bump.setDirection(code == ZxCommandCode::kBumpUp ? 1 : 2);
+    return sendCommandRecord(call, ZxCommandCode::kBumpJob, bump, result);
+  }
+  return sendCommandRecord(call, code, command, result);
+}
+
+bool runCommand(ZxCall& call, ZxCommand& command, ZxResult& result) {
+  return call.run([&] { return runCommandInCall(call, command, result); });
+}
+
 bool runCommand(ZxCommand& command, ZxResult& result) {
-  return guardedOperation([&] {
-    const int code = command.action();
-    if (!isAcceptedCommand(code)) {
-      ZxLog& log = ZxLog::log();
-      log.lock();
-      log.stamp() << "ERROR: unknown command: " << code << "\n";
-      log.unlock();
-      ZxErr error(ZxErr::kFreeText);
-      error.setValue("ERROR", ZxString("unknown command: ").appendInt(code));
-      lastError() = error;
-      return false;
-    }
-    if (code == ZxCommandCode::kBumpUp || code == ZxCommandCode::kBumpDown) {
-      ZxBumpCommand bump(command);
-      bump.setDirection(code == ZxCommandCode::kBumpUp ? 1 : 2);
-      return sendCommandRecord(ZxCommandCode::kBumpJob, bump, result);
-    }
-    return sendCommandRecord(code, command, result);
-  });
+  return withProcessCall([&](ZxCall& call) { return runCommand(call, command, result); });
 }
 
 }  // namespace zx

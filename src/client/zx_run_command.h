@@ -12,9 +12,10 @@
 //     ZxWorkIdList), moved into the result's lists; other old answers are ignored.
 //   - A refusal (reply tag 3 or 4) is a failure, never reported as a
 //     success with nothing done. Its reason (the supervisor's error record)
-//     goes into the last error; a refusal without content is an answer
+//     goes into the call's error; a refusal without content is an answer
 //     without content (below).
-// Every failure leaves its reason in the last error (client/zx_last_error.h):
+// Every failure leaves its reason in the call's error (client/zx_call.h; the
+// last error, client/zx_last_error.h, for the forms without a call):
 // the transport's error when no supervisor answered, 2052 (with "ERROR:
 // data returned blank" on standard error) for a missing content, 2053 (with
 // "ERROR: report object returned invalid. - <content type>" on standard
@@ -24,17 +25,22 @@
 // The caller's records are lent to the request and stay the caller's.
 #pragma once
 
+#include "client/zx_call.h"
 #include "model/zx_command.h"
 #include "model/zx_result.h"
 #include "serial/zx_pack.h"
 
-// Sends `command` as it stands (its action code set) and fills `result`.
 namespace zx {
 
+// Sends `command` as it stands (its action code set) and fills `result`.
+bool runCommand(ZxCall& call, ZxCommand& command, ZxResult& result);
 bool runCommand(ZxCommand& command, ZxResult& result);
+// runCommand()'s body, for an operation already running in `call`.
+bool runCommandInCall(ZxCall& call, ZxCommand& command, ZxResult& result);
 
 // The exchange behind runCommand() for any command record: `record` sent
-// with `tag` (no code check), the answer read into `result` as above.
-bool sendCommandRecord(int tag, ZxPack& record, ZxResult& result);
+// with `tag` (no code check), the answer read into `result` as above. Runs
+// inside an operation of `call` (ZxCall::run()).
+bool sendCommandRecord(ZxCall& call, int tag, ZxPack& record, ZxResult& result);
 
 }  // namespace zx

@@ -1,11 +1,8 @@
 // submit(): completion, the request and the reading of the answer.
 #include "client/zx_submit.h"
 
-#include "client/zx_client_overrides.h"
 #include "client/zx_job_completion.h"
-#include "client/zx_last_error.h"
 #include "client/zx_move_items.h"
-#include "client/zx_operation_guard.h"
 #include "client/zx_reply_checks.h"
 #include "config/zx_env_snapshot.h"
 #include "message/zx_protocol.h"
@@ -14,10 +11,10 @@
 
 namespace zx {
 
-bool submit(ZxJobList& jobs, ZxJobList& accepted) {
-  return guardedOperation([&] {
+bool submit(ZxCall& call, ZxJobList& jobs, ZxJobList& accepted) {
+  return call.run([&] {
     ZxClient client;
-    applyOverrides(client);
+    call.prepare(client);
     const ZxEnvSnapshot env;
     const ZxString templatePath = submitTemplatePath(env);
     const ZxString& parent = env.get("ZXJOBID");
@@ -34,22 +31,26 @@ bool submit(ZxJobList& jobs, ZxJobList& accepted) {
     ZxRequest request(ZxRequestTag::kSubmit, &jobs);
     ZxMessage reply;
     if (!client.callSupervisor(request.message(), reply)) {
-      zxreply::setLastErrorFromClient(client);
+      zxreply::setErrorFromClient(call, client);
       return false;
     }
     if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
-      fillLastErrorFromReply(reply);
+      zxreply::setErrorFromReply(call, reply);
       return false;
     }
     zxreply::Check check = zxreply::Check::kOk;
     ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, &check);
     if (!answer) {
-      zxreply::setLastError(check, reply, "list");
+      zxreply::setError(call, check, reply, "list");
       return false;
     }
     moveListItems<ZxJobList, ZxJob>(*answer, accepted);
     return true;
   });
+}
+
+bool submit(ZxJobList& jobs, ZxJobList& accepted) {
+  return withProcessCall([&](ZxCall& call) { return submit(call, jobs, accepted); });
 }
 
 }  // namespace zx

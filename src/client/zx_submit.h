@@ -7,7 +7,9 @@
 // that job as its parent and process group. zx.conf is read for every job;
 // each job type is read once per submission (ZxJobTypeMemo).
 //
-// Every failure puts its reason into the last error (client/zx_last_error.h):
+// Every failure puts its reason into the call's error (client/zx_call.h), and
+// the Part-shaped submit(jobs, accepted) into the last error
+// (client/zx_last_error.h):
 // the transport's error when no supervisor answered, the supervisor's own
 // error for a refusal (ZxReplyTag::kSubmitRefused or kRefused; 2051 when
 // it sent none), 2052 for an answer without content and 2053 (value ID: the
@@ -17,13 +19,16 @@
 // neither a supervisor nor a queue domain is configured (net/zx_client.h).
 #pragma once
 
+#include "client/zx_call.h"
 #include "model/zx_job.h"
+
+namespace zx {
 
 // `jobs` stays the caller's and is completed in place; the accepted jobs
 // are appended to `accepted`, which owns them. True when the supervisor
 // accepted the list.
-namespace zx {
-
+bool submit(ZxCall& call, ZxJobList& jobs, ZxJobList& accepted);
+// The same with a call of the plug-in's kind, its failure in the last error.
 bool submit(ZxJobList& jobs, ZxJobList& accepted);
 
 }  // namespace zx

@@ -2,13 +2,13 @@
 // binding and expansion of references.
 #include "config/zx_config_tree.h"
 
-#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
 #include "model/zx_string_list.h"
 #include "os/zx_os_files.h"
 #include "util/zx_frame_list.h"
+#include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 
 namespace zx {
@@ -348,6 +348,19 @@ ZxString bindValue(const ZxString& value, const ZxString& sectionName) {
 // huge header with many missing parents cannot print its text once per parent.
 constexpr int kMaxWarningText = 256;
 
+// At most kMaxWarningText bytes of `text`, up to its first NUL, never cut
+// inside a UTF-8 character.
+ZxString warningText(const ZxString& text) {
+  int n = 0;
+  while (n < text.length() && n < kMaxWarningText && text.charAt(n) != '\0') ++n;
+  if (n < text.length() && n == kMaxWarningText)
+    while (n > 0 && (static_cast<unsigned char>(text.charAt(n)) & 0xC0) == 0x80) --n;
+  return ZxString(text.c_str(), n);
+}
+
+// A warning of the sectioned reader, a line for standard error.
+void warn(const ZxString& line) { ZxLog::writeLine(ZxLineSink::kError, ZxString("WARNING: ").append(line)); }
+
 class ZxConfigTree::Parser {
  public:
   Parser(ZxConfigTree& tree, const ZxString& text) : tree_(tree), tokens_(text.c_str(), text.length()) {}
@@ -395,12 +408,13 @@ class ZxConfigTree::Parser {
     useLocalhost_ = false;
     long long estimate = estimateNames(text, kMaxSections);
     if (estimate > kMaxSections) {
-      std::fprintf(stderr, "WARNING: %.*s names more than %d sections... skipping.\n", kMaxWarningText,
-                   text.c_str(), kMaxSections);
+      warn(warningText(text)
+               .append(" names more than ")
+               .appendInt(kMaxSections)
+               .append(" sections... skipping."));
     } else {
       if (headerNames_ + estimate > kMaxHeaderNames) {
-        std::fprintf(stderr, "WARNING: %.*s: too many section headers... stopping.\n", kMaxWarningText,
-                     text.c_str());
+        warn(warningText(text).append(": too many section headers... stopping."));
         return false;
       }
       ZxStringList names;
@@ -412,8 +426,10 @@ class ZxConfigTree::Parser {
         if (names.get(i)->isEmpty()) continue;  // "[a,,b]": no section without a name
         ZxConfigFile* section = tree_.obtain(*names.get(i));
         if (!section) {
-          std::fprintf(stderr, "WARNING: %.*s: the file already holds %d sections... skipping.\n",
-                       kMaxWarningText, text.c_str(), kMaxSections);
+          warn(warningText(text)
+                   .append(": the file already holds ")
+                   .appendInt(kMaxSections)
+                   .append(" sections... skipping."));
           current_.clear();
           break;
         }
@@ -444,8 +460,10 @@ class ZxConfigTree::Parser {
   bool inherit(const ZxString& header, const ZxString& parentName) {
     ZxConfigFile* parent = tree_.section(parentName);
     if (!parent) {
-      std::fprintf(stderr, "WARNING: %.*s missing parent %.*s... skipping.\n", kMaxWarningText,
-                   header.c_str(), kMaxWarningText, parentName.c_str());
+      warn(warningText(header)
+               .append(" missing parent ")
+               .append(warningText(parentName))
+               .append("... skipping."));
       return true;
     }
     ZxStringList keys;
@@ -506,7 +524,7 @@ class ZxConfigTree::Parser {
     ++stores_;
     storedBytes_ += key.length() + value.length();
     if (stores_ > kMaxStores || storedBytes_ > kMaxStoredBytes) {
-      std::fprintf(stderr, "WARNING: configuration text holds too many values... stopping.\n");
+      warn("configuration text holds too many values... stopping.");
       return false;
     }
     section->set(key, value);

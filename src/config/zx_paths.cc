@@ -1,15 +1,19 @@
 // Installation directory, base folders and the default tables.
 #include "config/zx_paths.h"
 
-#include <cstdio>
-
+#include "os/zx_os_fork.h"
 #include "os/zx_os_paths.h"
+#include "util/zx_log.h"
 
 namespace zx {
 
 namespace {
 
+// Every configuration read offers its installation directory, so calls on
+// several threads write it; the lock keeps a reader from seeing a string
+// half replaced.
 struct InstallDirState {
+  os::ZxForkSafeMutex lock;
   ZxString dir;
   int priority = 0;
   InstallDirState() : dir(os::defaultInstallDir()) {}
@@ -22,9 +26,10 @@ InstallDirState& installState() {
   return state;
 }
 
+// A line for standard output, as Maya's users have always seen it there.
 void reportMissingFolder(const char* what) {
-  std::fprintf(stdout, "ERROR: unable to query for %s folder.\n", what);
-  std::fflush(stdout);
+  ZxLog::writeLine(ZxLineSink::kOutput,
+                   ZxString("ERROR: unable to query for ").append(what).append(" folder."));
 }
 
 // Base folders, each looked up only when an identifier needs it. kSeparator
@@ -175,15 +180,21 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 void offerInstallDir(const ZxString& path, int priority) {
   InstallDirState& state = installState();
+  std::lock_guard<os::ZxForkSafeMutex> hold(state.lock);
   if (path.isEmpty() || priority <= state.priority) return;
   state.dir = path;
   state.priority = priority;
 }
 
-ZxString installDir() { return installState().dir; }
+ZxString installDir() {
+  InstallDirState& state = installState();
+  std::lock_guard<os::ZxForkSafeMutex> hold(state.lock);
+  return state.dir;
+}
 
 void resetInstallDir() {
   InstallDirState& state = installState();
+  std::lock_guard<os::ZxForkSafeMutex> hold(state.lock);
   state.dir = os::defaultInstallDir();
   state.priority = 0;
 }

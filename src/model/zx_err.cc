@@ -102,6 +102,8 @@ constexpr Template kTemplates[] = {
     // Free text.
     {100000, "$ERROR"},
     {100001, "general error"},
+    {100002, "cancelled"},
+    {100003, "time limit of the call reached"},
 };
 
 constexpr const char* kGeneralError = "general error";

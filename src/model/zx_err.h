@@ -30,7 +30,12 @@ class ZxErr : public ZxRecord<ZxErr> {
     kReplyMismatch = 2053,  // reply content does not match its declared type
     kAccessDenied = 2054,
     kFreeText = 100000,  // "$ERROR": the text itself
-    kGeneral = 100001
+    kGeneral = 100001,
+    // A call whose cancel flag was set ("cancelled"), and one that ran out
+    // of its own time limit ("time limit of the call reached"): codes of
+    // the client alone, never sent.
+    kCancelled = 100002,
+    kCallTimedOut = 100003,
   };
 
   ZxErr() = default;

@@ -3,7 +3,6 @@
 #include "net/zx_client.h"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -103,10 +102,29 @@ const ZxString& ZxClient::effectiveDomain() const { return domain_.isEmpty() ? c
 
 // ---- stamping ----------------------------------------------------------------------
 
+bool ZxClient::stopped() {
+  if (interrupt_.cancelled()) {
+    error_ = ZxErr(ZxErr::kCancelled);
+    return true;
+  }
+  if (interrupt_.expired()) {
+    error_ = ZxErr(ZxErr::kCallTimedOut);
+    return true;
+  }
+  return false;
+}
+
+void ZxClient::pauseAfterRefusal(int span) {
+  os::pauseSeconds(zxclient::pauseAfterRefusal(span), interrupt_);
+}
+
 void ZxClient::lookUpSender() {
   if (senderKnown_) return;
   senderKnown_ = true;
-  if (!os::userName(user_)) user_.clear();
+  if (!userOverride_.isEmpty())
+    user_ = userOverride_;
+  else if (!os::userName(user_))
+    user_.clear();
   userDomain_ = config_.clientDomain();
   hardwareAddress_ = os::hardwareAddress();
 }
@@ -136,10 +154,10 @@ bool ZxClient::encode(ZxMessage& request, ZxWriter& out) {
 
 bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMessage& reply) {
   rejected_ = false;
-  if (host.isEmpty()) return false;
+  if (host.isEmpty() || stopped()) return false;
   lastHost_ = host;
   lastPort_ = port;
-  ZxConnection connection(host, port, ZxConnection::kTcp, connectLimit(timeout_));
+  ZxConnection connection(host, port, ZxConnection::kTcp, connectLimit(timeout_), &interrupt_);
   connection.setTimeout(timeout_);
   if (!connection.isActive()) {
     ZxString line("ERROR: unable to establish ");
@@ -171,7 +189,7 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   connection.close();
 
   if (reply.tag() == ZxReplyTag::kNoResult) {
-    os::pauseSeconds(zxclient::pauseAfterRefusal(10));
+    pauseAfterRefusal(10);
     return false;
   }
   if (reply.tag() == ZxReplyTag::kRejected) {
@@ -181,7 +199,7 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
     rejected_ = true;
     // The connection itself did not fail; the error says why the round did.
     error_ = ZxErr(ZxListener::kRejected);
-    os::pauseSeconds(zxclient::pauseAfterRefusal(10));
+    pauseAfterRefusal(10);
     return false;
   }
   return true;
@@ -229,11 +247,10 @@ ZxClient::Source ZxClient::findSupervisor(int port, ZxMessage& request, ZxMessag
   const bool haveDomain = !effectiveDomain().isEmpty();
   const int n = supervisors_.count();
   if (n == 0 && !haveDomain) {
-    std::fputs(
+    ZxLog::writeLine(
+        ZxLineSink::kError,
         "WARNING: zx_supervisor/zx_domain undefined in zx.conf or ZX_SUPERVISOR/ZX_DOMAIN undefined in  "
-        "environment.\n",
-        stderr);
-    std::fflush(stderr);
+        "environment.");
     return Source::kNone;
   }
   if (n > 0) {
@@ -291,7 +308,8 @@ bool ZxClient::callWorker(const ZxString& host, ZxMessage& request, ZxMessage& r
 
 bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply) {
   rejected_ = false;
-  ZxConnection connection(ZxString(), port, ZxConnection::kUdp);
+  if (stopped()) return false;
+  ZxConnection connection(ZxString(), port, ZxConnection::kUdp, ZxConnection::kDefaultTimeoutMs, &interrupt_);
   connection.setTimeout(broadcastTimeout_);
   ZxWriter out;
   if (!encode(request, out)) {
@@ -300,7 +318,7 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   }
   ZxByteBuffer payload;
   bool answered = false;
-  for (int attempt = 0; attempt < kBroadcastAttempts && !answered; ++attempt) {
+  for (int attempt = 0; attempt < kBroadcastAttempts && !answered && !interrupt_.cancelled(); ++attempt) {
     if (connection.send(out.data(), static_cast<size_t>(out.used())) <= 0) break;
     answered = connection.receive(payload);
   }
@@ -315,14 +333,14 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   connection.close();
 
   if (reply.tag() == ZxReplyTag::kNoResult) {
-    os::pauseSeconds(zxclient::pauseAfterRefusal(20));
+    pauseAfterRefusal(20);
     return false;
   }
   if (reply.tag() == ZxReplyTag::kRejected) {
     zxclient::logLine("ERROR: max connections reached.\n");
     error_ = ZxErr(ZxListener::kRejected);
     rejected_ = true;
-    os::pauseSeconds(zxclient::pauseAfterRefusal(10));
+    pauseAfterRefusal(10);
     return false;
   }
   return true;
@@ -333,7 +351,7 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
 bool ZxClient::sendFrameTo(const ZxString& host, int port, ZxMessage& request) {
   ZxWriter out;
   if (!encode(request, out)) return false;
-  ZxConnection connection(host, port, ZxConnection::kTcp, connectLimit(timeout_));
+  ZxConnection connection(host, port, ZxConnection::kTcp, connectLimit(timeout_), &interrupt_);
   connection.setTimeout(timeout_);
   const bool ok = connection.isActive() && connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
   out.release();
@@ -350,7 +368,7 @@ bool ZxClient::sendDatagramTo(const ZxString& host, int port, ZxMessage& request
   }
   ZxWriter out;
   if (!encode(request, out)) return false;
-  ZxConnection connection(host, port, ZxConnection::kUdp);
+  ZxConnection connection(host, port, ZxConnection::kUdp, ZxConnection::kDefaultTimeoutMs, &interrupt_);
   connection.setTimeout(timeout_);
   const bool ok = connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
   out.release();
@@ -361,7 +379,7 @@ bool ZxClient::sendDatagramTo(const ZxString& host, int port, ZxMessage& request
 bool ZxClient::sendBroadcast(int port, ZxMessage& request) {
   ZxWriter out;
   if (!encode(request, out)) return false;
-  ZxConnection connection(ZxString(), port, ZxConnection::kUdp);
+  ZxConnection connection(ZxString(), port, ZxConnection::kUdp, ZxConnection::kDefaultTimeoutMs, &interrupt_);
   connection.setTimeout(broadcastTimeout_);
   const bool ok = connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
   out.release();
@@ -384,7 +402,7 @@ bool ZxClient::sendToEverySupervisor(ZxMessage& request) {
 bool ZxClient::broadcastCollect(int port, ZxMessage& request, ZxBaseList<ZxMessage>& replies) {
   ZxWriter out;
   if (!encode(request, out)) return false;
-  ZxConnection connection(ZxString(), port, ZxConnection::kUdp);
+  ZxConnection connection(ZxString(), port, ZxConnection::kUdp, ZxConnection::kDefaultTimeoutMs, &interrupt_);
   const bool sent = connection.send(out.data(), static_cast<size_t>(out.used())) > 0;
   out.release();
   if (!sent) {

@@ -41,6 +41,7 @@
 #include "serial/zx_writer.h"
 #include "util/zx_base.h"
 #include "util/zx_base_list.h"
+#include "util/zx_interrupt.h"
 #include "util/zx_string.h"
 
 namespace zx {
@@ -86,6 +87,17 @@ class ZxClient : public ZxBase {
   // the route's port.
   ZxHostNameList& supervisors() { return supervisors_; }
   const ZxHostNameList& supervisors() const { return supervisors_; }
+
+  // The interrupt of the call this context serves (copied): every
+  // connection of a round is given it, every pause after a refusal is cut
+  // to its deadline, and a route stops trying further supervisors once its
+  // flag is set (error ZxErr::kCancelled) or its deadline has passed
+  // (ZxErr::kCallTimedOut).
+  const ZxInterrupt& interrupt() const { return interrupt_; }
+  void setInterrupt(const ZxInterrupt& interrupt) { interrupt_ = interrupt; }
+  // A user name that replaces the account's in every request stamp()
+  // makes; empty: the account's.
+  void setUserName(const ZxString& user) { userOverride_ = user; }
 
   // Milliseconds for every wait of a TCP round (default 30000).
   int timeout() const { return timeout_; }
@@ -185,9 +197,16 @@ class ZxClient : public ZxBase {
   bool encode(ZxMessage& request, ZxWriter& out);
   void copyError(const ZxErr& error) { error_ = error; }
   void lookUpSender();
+  // True, with the error set, once the interrupt's flag is set or its
+  // deadline has passed: nothing more is tried.
+  bool stopped();
+  // The pause after a refusal, of 1 to `span` seconds, cut by the interrupt.
+  void pauseAfterRefusal(int span);
 
   ZxString supervisor_;
   int supervisorPort_ = 0;
+  ZxInterrupt interrupt_;
+  ZxString userOverride_;
   ZxString domain_;
   ZxConfig config_;
   ZxHostNameList supervisors_;

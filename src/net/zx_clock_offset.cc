@@ -2,6 +2,7 @@
 // process-wide value.
 #include "net/zx_clock_offset.h"
 
+#include <atomic>
 #include <climits>
 
 #include "message/zx_protocol.h"
@@ -19,10 +20,12 @@ namespace zxclock {
 
 namespace {
 
+// Atomics, so that calls on several threads may measure or read the offset
+// at once (the last measure wins) without a lock a fork could leave held.
 struct OffsetState {
-  int offset = 0;
-  bool loaded = false;
-  bool disabled = false;
+  std::atomic<int> offset{0};
+  std::atomic<bool> loaded{false};
+  std::atomic<bool> disabled{false};
 };
 
 OffsetState& state() {
@@ -126,7 +129,12 @@ void disableClockOffset() {
   s.disabled = true;
 }
 
-void resetClockOffset() { state() = OffsetState(); }
+void resetClockOffset() {
+  OffsetState& s = state();
+  s.offset = 0;
+  s.loaded = false;
+  s.disabled = false;
+}
 
 }  // namespace zxclock
 

@@ -36,8 +36,14 @@ long long nowMs() {
 
 ZxConnection::ZxConnection() : serial_(g_nextSerial.fetch_add(1)) {}
 
-ZxConnection::ZxConnection(const ZxString& host, int port, int kind, int timeoutMs)
-    : serial_(g_nextSerial.fetch_add(1)), kind_(kind), host_(host), port_(port), timeout_(timeoutMs) {
+ZxConnection::ZxConnection(const ZxString& host, int port, int kind, int timeoutMs,
+                           const ZxInterrupt* interrupt)
+    : serial_(g_nextSerial.fetch_add(1)),
+      kind_(kind),
+      host_(host),
+      port_(port),
+      timeout_(timeoutMs),
+      interrupt_(interrupt) {
   if (kind_ == kTcp || kind_ == kRawTcp || kind_ == kSslTcp || kind_ == kSslRawTcp) connect();
 }
 
@@ -77,13 +83,17 @@ void ZxConnection::close() {
 
 // ---- errors ------------------------------------------------------------------------
 
+int ZxConnection::failureCode(int code) const {
+  return interrupt_ && interrupt_->cancelled() ? static_cast<int>(ZxErr::kCancelled) : code;
+}
+
 bool ZxConnection::setError(int code) {
-  error_.setCode(code);
+  error_.setCode(failureCode(code));
   return false;
 }
 
 bool ZxConnection::setErrorText(int code, const ZxString& text) {
-  error_.setCode(code);
+  error_.setCode(failureCode(code));
   error_.setValue("ERROR", text);
   return false;
 }
@@ -94,14 +104,27 @@ bool ZxConnection::setSystemError(int code) { return setErrorText(code, systemEr
 
 long long ZxConnection::frameDeadline() const {
   const long long limit = timeout_ < 0 ? 0 : timeout_;
-  return nowMs() + limit * kFrameDeadlineFactor;
+  const long long deadline = nowMs() + limit * kFrameDeadlineFactor;
+  if (interrupt_ && interrupt_->deadlineMs > 0 && interrupt_->deadlineMs < deadline)
+    return interrupt_->deadlineMs;
+  return deadline;
 }
 
 int ZxConnection::waitLimit(long long deadlineMs) const {
   long long left = deadlineMs - nowMs();
   if (left < 0) left = 0;
   const long long limit = timeout_ < 0 ? 0 : timeout_;
-  return static_cast<int>(left < limit ? left : limit);
+  long long wait = left < limit ? left : limit;
+  if (interrupt_) wait = interrupt_->cap(wait);
+  return static_cast<int>(wait);
+}
+
+os::WaitResult ZxConnection::waitReadable(int limitMs) {
+  return os::waitReadable(socket_, limitMs, &systemError_, interrupt_ ? interrupt_->cancel : nullptr);
+}
+
+os::WaitResult ZxConnection::waitWritable(int limitMs) {
+  return os::waitWritable(socket_, limitMs, &systemError_, interrupt_ ? interrupt_->cancel : nullptr);
 }
 
 // ---- host names --------------------------------------------------------------------
@@ -165,7 +188,10 @@ void ZxConnection::connect() {
     return;
   }
   peer_.setNumber(address);
-  if (!os::connectWithin(socket_, address, port_, timeout_ < 0 ? 0 : timeout_, &systemError_)) {
+  int limit = timeout_ < 0 ? 0 : timeout_;
+  if (interrupt_) limit = static_cast<int>(interrupt_->cap(limit));
+  if (!os::connectWithin(socket_, address, port_, limit, &systemError_,
+                         interrupt_ ? interrupt_->cancel : nullptr)) {
     // The code's line names no reason; the system's text travels with it as
     // the value ERROR, so that a refusal can be told from a time-out.
     setSystemError(kConnectFailed);
@@ -205,7 +231,7 @@ size_t ZxConnection::sendAll(const char* bytes, size_t n, long long deadlineMs, 
       *timedOut = true;
       break;
     }
-    os::WaitResult w = os::waitWritable(socket_, waitLimit(deadlineMs), &systemError_);
+    os::WaitResult w = waitWritable(waitLimit(deadlineMs));
     if (w != os::WaitResult::kReady) {  // a failed wait counts as a time-out
       *timedOut = true;
       break;
@@ -322,7 +348,7 @@ long long ZxConnection::sendDatagram(const char* bytes, size_t n) {
     long r = os::sendTo(socket_, datagram.data(), datagram.size(), peer_.number(), port_, &systemError_);
     if (r == static_cast<long>(datagram.size())) break;
     if (r == os::kWouldBlock && nowMs() < deadline &&
-        os::waitWritable(socket_, waitLimit(deadline), &systemError_) == os::WaitResult::kReady)
+        waitWritable(waitLimit(deadline)) == os::WaitResult::kReady)
       continue;
     if (r >= 0 || r == os::kWouldBlock) systemError_.set("sendto", EAGAIN);
     setSystemError(kUdpSendFailed);
@@ -357,8 +383,7 @@ bool ZxConnection::receiveFrame(ZxByteBuffer& out) {
   ZxFrame::Reader reader(&out);
   const long long deadline = frameDeadline();
   while (!reader.done()) {
-    if (nowMs() >= deadline ||
-        os::waitReadable(socket_, waitLimit(deadline), &systemError_) != os::WaitResult::kReady) {
+    if (nowMs() >= deadline || waitReadable(waitLimit(deadline)) != os::WaitResult::kReady) {
       out.reset();
       return setError(kReceiveTimedOut);
     }
@@ -389,7 +414,7 @@ bool ZxConnection::receiveFrame(ZxByteBuffer& out) {
 bool ZxConnection::receiveRaw(ZxByteBuffer& out) {
   if (!active_) return setError(kNotActive);
   const long long deadline = frameDeadline();
-  os::WaitResult w = os::waitReadable(socket_, waitLimit(deadline), &systemError_);
+  os::WaitResult w = waitReadable(waitLimit(deadline));
   if (w != os::WaitResult::kReady) return setError(kReceiveTimedOut);
   for (;;) {
     if (out.size() == out.capacity()) {
@@ -433,7 +458,7 @@ bool ZxConnection::receiveDatagram(ZxByteBuffer& out) {
   int senderPort = 0;
   long got = os::kWouldBlock;
   while (got == os::kWouldBlock) {
-    if (os::waitReadable(socket_, waitLimit(deadline), &systemError_) != os::WaitResult::kReady) {
+    if (waitReadable(waitLimit(deadline)) != os::WaitResult::kReady) {
       out.reset();
       return setError(kUdpTimedOut);
     }

@@ -55,6 +55,12 @@
 // destructor close an owned socket. Received payloads go into the caller's
 // ZxByteBuffer.
 //
+// Interrupts. A connection given a ZxInterrupt (util/zx_interrupt.h) cuts
+// every wait, and a frame's whole deadline, to the interrupt's deadline,
+// and looks at its cancel flag while it waits: a set flag ends the wait
+// within ZxInterrupt::kSliceMs. Any failure while the flag is set is
+// reported as ZxErr::kCancelled ("cancelled").
+//
 // One thread uses a connection at a time.
 #pragma once
 
@@ -66,6 +72,7 @@
 #include "os/zx_os_socket.h"
 #include "util/zx_base.h"
 #include "util/zx_byte_buffer.h"
+#include "util/zx_interrupt.h"
 #include "util/zx_string.h"
 
 namespace zx {
@@ -122,8 +129,11 @@ class ZxConnection : public ZxBase {
   // Kind 1, no host, inactive.
   ZxConnection();
   // Stores host and port; the stream kinds connect at once, waiting at most
-  // timeoutMs; the datagram kinds open their socket on first use.
-  ZxConnection(const ZxString& host, int port, int kind = kTcp, int timeoutMs = kDefaultTimeoutMs);
+  // timeoutMs; the datagram kinds open their socket on first use. An
+  // interrupt (borrowed; it must outlive the connection) cuts every wait to
+  // its deadline and ends it when its cancel flag is set.
+  ZxConnection(const ZxString& host, int port, int kind = kTcp, int timeoutMs = kDefaultTimeoutMs,
+               const ZxInterrupt* interrupt = nullptr);
   // Wraps an accepted or listening socket; active. Owned for the stream
   // kinds, borrowed for the datagram kinds.
   ZxConnection(int socket, int kind);
@@ -199,9 +209,15 @@ class ZxConnection : public ZxBase {
   bool setError(int code);
   bool setErrorText(int code, const ZxString& text);
   bool setSystemError(int code);
-  // The wait before one call: min(timeout, what is left of the deadline).
+  // The wait before one call: min(timeout, what is left of the deadline,
+  // what is left of the interrupt's deadline).
   int waitLimit(long long deadlineMs) const;
   long long frameDeadline() const;
+  // The socket waits, with the interrupt's cancel flag.
+  os::WaitResult waitReadable(int limitMs);
+  os::WaitResult waitWritable(int limitMs);
+  // `code`, or ZxErr::kCancelled when the interrupt's flag is set.
+  int failureCode(int code) const;
 
   int serial_;
   bool active_ = false;
@@ -216,6 +232,7 @@ class ZxConnection : public ZxBase {
   uint32_t receiveLimit_ = kDefaultReceiveLimit;
   int socket_ = os::kNoSocket;
   bool ownsSocket_ = false;
+  const ZxInterrupt* interrupt_ = nullptr;
 };
 
 }  // namespace zx

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "os/zx_os_internal.h"
+#include "os/zx_os_socket.h"
 
 namespace zx {
 
@@ -57,6 +58,15 @@ void pauseSeconds(int seconds) {
     g_hooks.pause(seconds);
   else
     systemPause(seconds);
+}
+
+void pauseSeconds(int seconds, const ZxInterrupt& interrupt) {
+  if (seconds <= 0) return;
+  if (g_hooks.pause) {
+    g_hooks.pause(seconds);
+    return;
+  }
+  pauseMs(interrupt.cap(static_cast<int64_t>(seconds) * 1000), interrupt.cancel);
 }
 
 int randomNumber() {

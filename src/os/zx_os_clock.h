@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "util/zx_interrupt.h"
+
 namespace zx {
 
 namespace os {
@@ -41,6 +43,9 @@ void setClockHooks(const ClockHooks* hooks);
 int64_t clockNow();
 // Pauses the calling thread for `seconds` (nothing for 0 or less).
 void pauseSeconds(int seconds);
+// The same pause, cut to the interrupt's deadline and ended early when its
+// cancel flag is set (a test's pause hook, when installed, runs instead).
+void pauseSeconds(int seconds, const ZxInterrupt& interrupt);
 // A pseudo-random number from 0 to kRandomMax.
 int randomNumber();
 

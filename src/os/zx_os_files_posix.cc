@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -109,7 +110,7 @@ bool writeAll(int fd, const char* p, long long n) {
 // that exists, a link included, is never opened). Answers its descriptor
 // and sets `name`, or -1.
 int createBeside(const ZxString& target, mode_t mode, ZxString& name) {
-  static unsigned int counter = 0;
+  static std::atomic<unsigned int> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = target;
     name.append(".tmp")

@@ -2,6 +2,7 @@
 // are UTF-8 inside the library and reach the system in their UTF-16 forms.
 #include "os/zx_os_files.h"
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <utility>
@@ -65,7 +66,7 @@ bool writeAll(HANDLE h, const char* p, long long n) {
 // A new file beside `target` (the same folder), created exclusively. Answers
 // its handle and sets `name`, or INVALID_HANDLE_VALUE.
 HANDLE createBeside(const std::wstring& target, std::wstring& name) {
-  static unsigned int counter = 0;
+  static std::atomic<unsigned int> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++counter);
     HANDLE h =

@@ -2,6 +2,7 @@
 // file functions (the log itself stands below the OS layer; see
 // util/zx_log.h).
 #include "os/zx_os_files.h"
+#include "os/zx_os_fork.h"
 #include "os/zx_os_host.h"
 #include "util/zx_log.h"
 
@@ -11,6 +12,14 @@ ZxLog& ZxLog::log() {
   static ZxLog sink(ZxLog::System{&ZxOsHost::localTimeNow, &ZxOsHost::hostName, &os::appendFile,
                                   &os::fileModifiedTime, &os::removeFile},
                     nullptr);
+  // Its lock is held across forks, so a child forked while another thread
+  // writes a line can log.
+  static const bool heldAcrossForks = [] {
+    os::holdAcrossForks([](void* s) { static_cast<ZxLog*>(s)->lockForFork(); },
+                        [](void* s) { static_cast<ZxLog*>(s)->unlockForFork(); }, &sink);
+    return true;
+  }();
+  (void)heldAcrossForks;
   return sink;
 }
 

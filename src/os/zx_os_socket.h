@@ -20,6 +20,7 @@
 //   readiness first.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,9 +66,20 @@ bool closeSocket(int socket, SocketError* error);
 // datagram socket) has nothing to shut down: that counts as success.
 bool shutdownSocket(int socket, SocketError* error);
 
-enum class WaitResult { kReady, kTimeout, kFailed };
+// kCancelled: the wait's cancel flag was set (the cancellable waits below).
+enum class WaitResult { kReady, kTimeout, kFailed, kCancelled };
 WaitResult waitReadable(int socket, int timeoutMs, SocketError* error);
 WaitResult waitWritable(int socket, int timeoutMs, SocketError* error);
+// The same waits, also ended when `cancel` (null: never) becomes non-zero:
+// they wait in slices of kCancelSliceMs and look at the flag between them,
+// so a flag set from another thread or a signal handler ends the wait
+// within a slice. A flag set before the wait begins ends it at once.
+constexpr int kCancelSliceMs = 20;
+WaitResult waitReadable(int socket, int timeoutMs, SocketError* error, const std::atomic<int>* cancel);
+WaitResult waitWritable(int socket, int timeoutMs, SocketError* error, const std::atomic<int>* cancel);
+// Pauses the calling thread for `ms`, ended early (false) when `cancel`
+// becomes non-zero; true when the whole pause passed.
+bool pauseMs(int64_t ms, const std::atomic<int>* cancel);
 // Waits until at least one of the `count` sockets is readable and sets
 // ready[i] for each one that is. kTimeout when none became readable in time.
 WaitResult waitAnyReadable(const int* sockets, bool* ready, int count, int timeoutMs, SocketError* error);
@@ -75,8 +87,11 @@ WaitResult waitAnyReadable(const int* sockets, bool* ready, int count, int timeo
 // Connects a stream socket to address:port, waiting at most timeoutMs for the
 // connection to be made (an unreachable host does not hold the caller for the
 // system's own connect time-out). A connection not made in time fails with
-// ETIMEDOUT. The socket's blocking mode is as before afterwards.
-bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, SocketError* error);
+// ETIMEDOUT. The socket's blocking mode is as before afterwards. A set
+// `cancel` flag (null: none) ends the wait as the cancellable waits do;
+// the connect then fails with ECANCELED.
+bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, SocketError* error,
+                   const std::atomic<int>* cancel = nullptr);
 
 // Results of sendSome/receiveSome besides a byte count.
 constexpr long kWouldBlock = -2;

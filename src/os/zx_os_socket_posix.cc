@@ -188,7 +188,8 @@ WaitResult waitAnyReadable(const int* sockets, bool* ready, int count, int timeo
   return r;
 }
 
-bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, SocketError* error) {
+bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, SocketError* error,
+                   const std::atomic<int>* cancel) {
   if (!validPort(port)) return fail(error, "connect", EINVAL);
   int flags = ::fcntl(socket, F_GETFL, 0);
   if (flags < 0) return fail(error, "fcntl", errno);
@@ -201,9 +202,11 @@ bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, Socket
     if (errno != EINPROGRESS && errno != EINTR) {
       ok = fail(error, "connect", errno);
     } else {
-      WaitResult w = waitWritable(socket, timeoutMs, error);
+      WaitResult w = waitWritable(socket, timeoutMs, error, cancel);
       if (w == WaitResult::kTimeout) {
         ok = fail(error, "connect", ETIMEDOUT);
+      } else if (w == WaitResult::kCancelled) {
+        ok = fail(error, "connect", ECANCELED);
       } else if (w == WaitResult::kFailed) {
         ok = false;
       } else {

@@ -227,7 +227,8 @@ WaitResult waitAnyReadable(const int* sockets, bool* ready, int count, int timeo
   return r;
 }
 
-bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, SocketError* error) {
+bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, SocketError* error,
+                   const std::atomic<int>* cancel) {
   if (!validPort(port)) return fail(error, "connect", WSAEINVAL);
   const SOCKET s = handle(socket);
   u_long on = 1;
@@ -240,8 +241,12 @@ bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, Socket
   // WSAPoll does not do on every Windows.
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(clampTimeout(timeoutMs));
   for (;;) {
+    if (cancel && cancel->load(std::memory_order_relaxed) != 0) return fail(error, "connect", WSAECANCELLED);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left < 0) left = 0;
+    // With a cancel flag, the wait goes in slices between looks at it.
+    const bool sliced = cancel && left > kCancelSliceMs;
+    if (sliced) left = kCancelSliceMs;
     fd_set writable;
     fd_set failed;
     FD_ZERO(&writable);
@@ -252,7 +257,10 @@ bool connectWithin(int socket, uint32_t address, int port, int timeoutMs, Socket
     limit.tv_sec = static_cast<long>(left / 1000);
     limit.tv_usec = static_cast<long>((left % 1000) * 1000);
     const int rc = select(0, nullptr, &writable, &failed, &limit);
-    if (rc == 0) return fail(error, "connect", WSAETIMEDOUT);
+    if (rc == 0) {
+      if (sliced) continue;
+      return fail(error, "connect", WSAETIMEDOUT);
+    }
     if (rc == SOCKET_ERROR) {
       if (WSAGetLastError() == WSAEINTR) continue;
       return failLast(error, "select");

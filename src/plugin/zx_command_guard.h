@@ -1,14 +1,14 @@
 // The command boundary: what stands between Maya and every command's doIt.
 //
 // Maya must never see an exception from a plug-in, and a command must never
-// report success with less than it was asked for. ZxGuarded<C, kName> is the
+// report success with less than it was asked for. ZxGuarded<C> is the
 // class that the command table registers in place of C: its doIt runs C's
 // inside an out-of-memory watch (util/zx_out_of_memory.h) and a catch of
 // std::bad_alloc and std::length_error (what the standard library and the
 // Maya API throw when memory runs out). Either way the command fails as a
 // whole: its result is cleared and "<name>: out of memory" is shown. Any
 // other exception ends the command as "<name>: internal error" rather than
-// Maya's process.
+// Maya's process. The name is C::commandName(), the command's MEL name.
 #pragma once
 
 #include <maya/MArgList.h>
@@ -24,7 +24,7 @@ namespace zx {
 
 MStatus zxCommandFailed(const char* name, const char* what);
 
-template <class C, const char* kName>
+template <class C>
 class ZxGuarded final : public C {
  public:
   static void* creator() { return new (std::nothrow) ZxGuarded; }
@@ -37,9 +37,9 @@ class ZxGuarded final : public C {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     } catch (...) {
-      return zxCommandFailed(kName, "internal error");
+      return zxCommandFailed(C::commandName(), "internal error");
     }
-    return zxCommandFailed(kName, "out of memory");
+    return zxCommandFailed(C::commandName(), "out of memory");
   }
 };
 

@@ -7,7 +7,7 @@
 #include <maya/MStringArray.h>
 
 #include "client/zx_last_error.h"
-#include "plugin/zx_job_selection.h"
+#include "commands/zx_job_selection.h"
 #include "util/zx_out_of_memory.h"
 
 namespace zx {
@@ -28,7 +28,7 @@ void showSupervisorFailure() {
   if (!line.isEmpty()) showCommandError(line);
 }
 
-void showSubmitFailure() { showCommandError(submitFailureText()); }
+void showSubmitFailure() { showCommandError(submitFailureText(lastError())); }
 
 void setEmptyListResult() { MPxCommand::setResult(MStringArray()); }
 

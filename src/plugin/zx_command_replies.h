@@ -5,8 +5,8 @@
 
 #include <maya/MStatus.h>
 
+#include "commands/zx_option_parser.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_option_parser.h"
 
 namespace zx {
 

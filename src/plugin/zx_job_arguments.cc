@@ -1,27 +1,22 @@
 // The job control commands' option set, read into a job selection
-// (plugin/zx_job_selection.h), whose rules make the request.
+// (commands/zx_job_selection.h), whose rules make the request.
 #include "plugin/zx_job_arguments.h"
 
+#include "commands/zx_job_selection.h"
+#include "commands/zx_operations.h"
 #include "model/zx_string_list.h"
 #include "plugin/zx_argument_words.h"
 #include "plugin/zx_command_replies.h"
-#include "plugin/zx_job_selection.h"
 
 namespace zx {
 
 void addJobOptions(OptionParser& parser) {
-  parser.addFlag("running");
-  parser.addFlag("complete");
-  parser.addFlag("pending");
-  parser.addFlag("none");
+  for (const ZxStatusFlag& flag : kStatusFlags) parser.addFlag(flag.name);
   parser.addText("status");
-  parser.addText("user");
-  parser.addText("name");
-  parser.addText("pid");
-  parser.addText("pgrp");
-  parser.addText("priority");
-  parser.addText("cluster");
-  parser.addText("cpus");
+  // The text filters in their option order.
+  for (int rank = 0; rank < static_cast<int>(kTextFilterCount); ++rank)
+    for (const ZxTextFilter& filter : kTextFilters)
+      if (filter.optionRank == rank) parser.addText(filter.name);
 }
 
 bool readJobArguments(const MArgList& args, unsigned int firstIndex, ZxCommand& request, const char* melName,
@@ -36,9 +31,9 @@ bool readJobArguments(const MArgList& args, unsigned int firstIndex, ZxCommand& 
   JobSelection selection;
   readJobStates(parser, selection);
   selection.hasStatus = parser.text("status", selection.status);
-  for (const char* name : kJobTextFilters) {
+  for (const ZxTextFilter& filter : kTextFilters) {
     ZxString value;
-    if (parser.text(name, value)) selection.setFilter(name, value);
+    if (parser.text(filter.name, value)) selection.setFilter(filter.name, value);
   }
   ZxString error;
   if (!buildJobCommand(selection, request, error)) {

@@ -19,10 +19,10 @@
 #include <maya/MArgList.h>
 #include <maya/MStatus.h>
 
+#include "commands/zx_job_selection.h"
+#include "commands/zx_option_parser.h"
 #include "model/zx_command.h"
 #include "model/zx_job_id.h"
-#include "plugin/zx_job_selection.h"
-#include "plugin/zx_option_parser.h"
 #include "util/zx_string.h"
 
 // Registers the job control options on `parser`, in their order.

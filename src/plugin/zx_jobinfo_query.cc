@@ -1,10 +1,10 @@
 // zxjobinfo's options, read into a job query selection
-// (plugin/zx_job_selection.h), whose rules make the query.
+// (commands/zx_job_selection.h), whose rules make the query.
 #include "plugin/zx_jobinfo_query.h"
 
+#include "commands/zx_job_selection.h"
+#include "commands/zx_option_parser.h"
 #include "plugin/zx_command_replies.h"
-#include "plugin/zx_job_selection.h"
-#include "plugin/zx_option_parser.h"
 
 namespace zx {
 

@@ -7,8 +7,8 @@
 
 #include <new>
 
+#include "commands/zx_package_string.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_package_string.h"
 #include "util/zx_string.h"
 
 namespace zx {

@@ -9,12 +9,14 @@ namespace zx {
 
 class zxPackageString : public MPxCommand {
  public:
+  static const char* commandName() { return "zxpack"; }
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };
 
 class zxUnPackageString : public MPxCommand {
  public:
+  static const char* commandName() { return "zxunpack"; }
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };

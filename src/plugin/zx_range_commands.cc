@@ -17,9 +17,9 @@
 
 #include <new>
 
+#include "commands/zx_frame_limits.h"
+#include "commands/zx_package_string.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_frame_limits.h"
-#include "plugin/zx_package_string.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
 #include "util/zx_string.h"

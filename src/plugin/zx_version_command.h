@@ -9,6 +9,7 @@ namespace zx {
 
 class zxVersion : public MPxCommand {
  public:
+  static const char* commandName() { return "zxversion"; }
   static void* creator();
   MStatus doIt(const MArgList& args) override;
 };

@@ -7,6 +7,85 @@
 
 namespace zx {
 
+namespace {
+// The innermost route of the calling thread, null when it has none.
+thread_local ZxLog::Route* t_route = nullptr;
+}  // namespace
+
+ZxLog::Route::Route(ZxLineSink& sink) : sink_(sink), outer_(t_route) { t_route = this; }
+
+ZxLog::Route::~Route() {
+  if (!partial_.isEmpty()) sink_.line(ZxLineSink::kLog, partial_.c_str(), partial_.length());
+  t_route = outer_;
+}
+
+void ZxLog::Route::piece(const char* bytes, int n) {
+  while (n > 0) {
+    const char* end = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(n)));
+    if (!end) {
+      partial_.append(bytes, n);  // out of memory: the piece is lost, noted
+      return;
+    }
+    const int used = static_cast<int>(end - bytes);
+    if (partial_.isEmpty()) {
+      sink_.line(ZxLineSink::kLog, bytes, used);
+    } else {
+      partial_.append(bytes, used);
+      sink_.line(ZxLineSink::kLog, partial_.c_str(), partial_.length());
+      partial_.clear();
+    }
+    bytes += used + 1;
+    n -= used + 1;
+  }
+}
+
+bool ZxLog::routed() { return t_route != nullptr; }
+
+ZxLineSink* ZxLog::routeSink() { return t_route ? &t_route->sink_ : nullptr; }
+
+void ZxLog::writeLine(ZxLineSink::Kind kind, const ZxString& line) {
+  if (t_route) {
+    t_route->sink_.line(kind, line.c_str(), line.length());
+    return;
+  }
+  writeLineUnrouted(kind, line);
+}
+
+void ZxLog::writeLineUnrouted(ZxLineSink::Kind kind, const ZxString& line) {
+  ZxString whole(line);
+  whole.append('\n');
+  switch (kind) {
+    case ZxLineSink::kLog:
+      log().writeUnrouted(whole.c_str(), whole.length());
+      break;
+    case ZxLineSink::kOutput: {
+      ZxLog& sink = log();
+      std::lock_guard<std::recursive_mutex> hold(sink.mutex_);
+      std::FILE* out = sink.console_ ? sink.console_ : stdout;
+      std::fwrite(whole.c_str(), 1, static_cast<size_t>(whole.length()), out);
+      std::fflush(out);
+      break;
+    }
+    case ZxLineSink::kError:
+      writeStandardError(whole.c_str(), whole.length());
+      break;
+  }
+}
+
+void ZxLog::writeStandardError(const char* bytes, int n) {
+  if (!bytes || n <= 0) return;
+  std::fwrite(bytes, 1, static_cast<size_t>(n), stderr);
+  std::fflush(stderr);
+}
+
+void ZxLog::writeUnrouted(const char* bytes, int n) {
+  if (!bytes || n <= 0) return;
+  std::lock_guard<std::recursive_mutex> hold(mutex_);
+  ZxString name = currentFileName();
+  if (!name.isEmpty() && system_.append && system_.append(name, bytes, n)) return;
+  std::fwrite(bytes, 1, static_cast<size_t>(n), console_ ? console_ : stdout);
+}
+
 ZxLog::ZxLog(const System& system, std::FILE* console) : system_(system), console_(console) {}
 
 void ZxLog::setConsole(std::FILE* console) {
@@ -38,10 +117,11 @@ ZxString ZxLog::currentFileName() const {
 
 void ZxLog::write(const char* bytes, int n) {
   if (!bytes || n <= 0) return;
-  std::lock_guard<std::recursive_mutex> hold(mutex_);
-  ZxString name = currentFileName();
-  if (!name.isEmpty() && system_.append && system_.append(name, bytes, n)) return;
-  std::fwrite(bytes, 1, static_cast<size_t>(n), console_ ? console_ : stdout);
+  if (t_route) {
+    t_route->piece(bytes, n);
+    return;
+  }
+  writeUnrouted(bytes, n);
 }
 
 ZxLog& ZxLog::operator<<(const ZxString& text) {

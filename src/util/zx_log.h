@@ -27,6 +27,20 @@
 // category numbers come from util/zx_log_category.h; their names live with
 // the flag tables.
 //
+// Routes. A thread that runs a client call routes its lines to the call
+// (ZxLog::Route): while a route is set on a thread, every piece any sink
+// writes on that thread is gathered into lines and handed to the route's
+// ZxLineSink instead of the file or the console, and the log lock is not
+// taken (the route is the thread's own). Lines for standard output and
+// standard error (writeLine()) go the same way. So calls on different
+// threads never share a lock or a destination, and a face decides where its
+// lines end up: the plug-in where Maya shows them, the command line on
+// standard error, the C API in its caller's callback.
+//
+// The console. This file (with the pieces' writer) is the one place of the
+// library that writes to standard output or standard error; everything
+// else writes through a sink or writeLine().
+//
 // One sink exists per process (ZxLog::log()); it is created when the module
 // loads and destroyed when it unloads. Further sinks can be built with their
 // own system functions and console for tests. A sink owns its path copy; the
@@ -43,6 +57,19 @@
 #include "util/zx_string.h"
 
 namespace zx {
+
+// Where the lines of a routed thread go (ZxLog::Route).
+class ZxLineSink {
+ public:
+  enum Kind {
+    kLog,     // a log line ("ERROR: ...", "WARNING: ...", "INFO: ...", maybe stamped)
+    kOutput,  // a line the library writes to standard output
+    kError,   // a line the library writes to standard error
+  };
+  virtual ~ZxLineSink() = default;
+  // One whole line, without its line end.
+  virtual void line(Kind kind, const char* text, int n) = 0;
+};
 
 class ZxLog {
  public:
@@ -102,11 +129,59 @@ class ZxLog {
   // program whose standard output carries its result (a command line
   // printing JSON) sends the console pieces to standard error instead.
   void setConsole(std::FILE* console);
+  // Writes a whole text to standard error, the one writer of it in the
+  // library besides writeLine().
+  static void writeStandardError(const char* bytes, int n);
 
-  // The log lock; recursive, so a holder may log through helpers that lock too.
-  void lock() { mutex_.lock(); }
-  void unlock() { mutex_.unlock(); }
-  bool tryLock() { return mutex_.try_lock(); }
+  // The log lock; recursive, so a holder may log through helpers that lock
+  // too. A routed thread takes no lock: its lines are its own.
+  void lock() {
+    if (!routed()) mutex_.lock();
+  }
+  void unlock() {
+    if (!routed()) mutex_.unlock();
+  }
+  bool tryLock() { return routed() || mutex_.try_lock(); }
+
+  // Routes the calling thread's lines to `sink` while it lives (see above).
+  // Routes nest; the innermost one is used. A route ends the line it was
+  // given a part of when it goes.
+  class Route {
+   public:
+    explicit Route(ZxLineSink& sink);
+    ~Route();
+    Route(const Route&) = delete;
+    Route& operator=(const Route&) = delete;
+
+   private:
+    friend class ZxLog;
+    void piece(const char* bytes, int n);
+    ZxLineSink& sink_;
+    Route* outer_;
+    ZxString partial_;
+  };
+  // The lock taken and released whatever the thread's route: for the fork
+  // handlers of the OS layer, which hold it across a fork.
+  void lockForFork() { mutex_.lock(); }
+  void unlockForFork() { mutex_.unlock(); }
+
+  // Whether the calling thread is routed, and the sink of its innermost
+  // route (null when it has none).
+  static bool routed();
+  static ZxLineSink* routeSink();
+
+  // One line for standard output or standard error (kind kOutput or
+  // kError; a line end is added): to the thread's route when there is
+  // one, else standard output goes to the process-wide sink's console and
+  // standard error to standard error. A kLog line goes through the
+  // process-wide sink's pieces.
+  static void writeLine(ZxLineSink::Kind kind, const ZxString& line);
+  // Writes a whole line (with its line end) to this sink's file or console,
+  // never to a route: what a route without a sink of its caller's does
+  // with the thread's log lines.
+  void writeUnrouted(const char* bytes, int n);
+  // writeLine() as if the thread had no route.
+  static void writeLineUnrouted(ZxLineSink::Kind kind, const ZxString& line);
 
   // Output of one piece each; every operator returns the sink.
   ZxLog& operator<<(const ZxString& text);

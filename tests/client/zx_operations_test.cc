@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "client/zx_client_overrides.h"
+#include "client/zx_call.h"
 #include "client/zx_command_code.h"
 #include "client/zx_job_operations.h"
 #include "client/zx_job_query.h"
@@ -181,20 +181,24 @@ TEST_F(OperationsTest, APingReportsTheSupervisorItsRouteAndItsClock) {
     EXPECT_EQ(zxclock::clockOffset(), 0);
   }
 
-  // The explicit supervisor of the overrides, and a supervisor nobody runs.
+  // The explicit supervisor of a call, and a supervisor nobody runs: the
+  // call keeps its error and its standard-error line, the last error is
+  // not touched.
   serve({zxtest::reply(108, new ZxTime(5))});
-  setSupervisorOverride("127.0.0.1");
-  setPortOverride(server_->port());
+  ZxCall call;
+  call.supervisor = "127.0.0.1";
+  call.port = server_->port();
   ZxPing ping;
-  EXPECT_TRUE(pingSupervisor(ping));
+  EXPECT_TRUE(pingSupervisor(call, ping));
   EXPECT_STREQ(sourceName(ping.source), "explicit");
-  setPortOverride(zxtest::refusingPort());
+  call.port = zxtest::refusingPort();
+  lastError() = ZxErr();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(pingSupervisor(ping));
+  EXPECT_FALSE(pingSupervisor(call, ping));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: unable to contact supervisor.\n");
-  EXPECT_EQ(lastError().code(), 35);
-  setSupervisorOverride(ZxString());
-  setPortOverride(0);
+  EXPECT_EQ(call.error().code(), 35);
+  EXPECT_EQ(str(call.errorLines().join("|")), "ERROR: unable to contact supervisor.");
+  EXPECT_EQ(lastError().code(), 0);
 }
 
 // ---- commands ----------------------------------------------------------------------
@@ -427,21 +431,19 @@ TEST_F(OperationsTest, ModifySendsItsRecordAndHandsBackTheChangedJobs) {
 
 // ---- overrides and the caller's records --------------------------------------------
 
-TEST_F(OperationsTest, TheOverridesReplaceTheSupervisorAndTheTimeLimit) {
+TEST_F(OperationsTest, ACallsSupervisorReplacesTheConfiguredRoute) {
   ScriptedSupervisor other(0x7F000002u);
   serve({});
   writeConf(other.port());  // the configured 127.0.0.1 has nobody on this port
   other.add(zxtest::reply(230, resultWith({1})));
-  setSupervisorOverride("127.0.0.2");
-  setTimeoutOverride(3000);
+  ZxCall call;
+  call.supervisor = "127.0.0.2";
+  call.timeoutMs = 3000;
   ZxCommand command;
-  ZxJobIdList affected;
-  EXPECT_TRUE(resumeJobs(command, affected));
+  ZxResult result;
+  EXPECT_TRUE(runJobCommand(call, ZxCommandCode::kResumeJob, command, result));
   EXPECT_EQ(other.count(), 1);
-  EXPECT_EQ(str(supervisorOverride()), "127.0.0.2");
-  EXPECT_EQ(timeoutOverride(), 3000);
-  setSupervisorOverride("");
-  setTimeoutOverride(0);
+  EXPECT_EQ(result.jobIdList().count(), 1);
 }
 
 // Every operation lends the caller's record to its request and takes it

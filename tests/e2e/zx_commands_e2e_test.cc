@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_job_hash.h"
+#include "commands/zx_package_string.h"
 #include "config/zx_env_fixture.h"
 #include "config/zx_paths.h"
 #include "mel/melhost_runner.h"
 #include "model/zx_job.h"
 #include "model/zx_string_list.h"
 #include "os/zx_os_user.h"
-#include "plugin/zx_job_hash.h"
-#include "plugin/zx_package_string.h"
 #include "support/zx_test_strings.h"
 
 using namespace zx;

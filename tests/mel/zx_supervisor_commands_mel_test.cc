@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_job_hash.h"
 #include "mel/melhost_runner.h"
 #include "message/zx_message.h"
 #include "model/zx_command.h"
@@ -22,7 +23,6 @@
 #include "net/zx_client_fixture.h"
 #include "net/zx_scripted_supervisor.h"
 #include "os/zx_os_user.h"
-#include "plugin/zx_job_hash.h"
 #include "serial/zx_pack_support.h"
 
 using namespace zx;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_job_hash.h"
 #include "mel/melhost_runner.h"
 #include "model/zx_job.h"
-#include "plugin/zx_job_hash.h"
 #include "serial/zx_pack.h"
 
 using namespace zx;

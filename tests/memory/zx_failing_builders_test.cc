@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_job_selection.h"
+#include "commands/zx_package_string.h"
 #include "config/zx_config.h"
 #include "config/zx_env_fixture.h"
 #include "config/zx_env_snapshot.h"
@@ -20,8 +22,6 @@
 #include "model/zx_string_list.h"
 #include "os/zx_os_env.h"
 #include "os/zx_os_files.h"
-#include "plugin/zx_job_selection.h"
-#include "plugin/zx_package_string.h"
 #include "serial/zx_writer.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"

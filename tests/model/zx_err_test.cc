@@ -119,6 +119,8 @@ TEST(ZxErr, EveryCodeFormatsWithAndWithoutItsValues) {
       {4071, "Drive is already mounted on this host.", nullptr},
       {100000, "boom", ""},
       {100001, "general error", nullptr},
+      {100002, "cancelled", nullptr},
+      {100003, "time limit of the call reached", nullptr},
       // Codes without a template, around and between the table's ranges.
       {0, "general error", nullptr},
       {-1, "general error", nullptr},
@@ -126,7 +128,7 @@ TEST(ZxErr, EveryCodeFormatsWithAndWithoutItsValues) {
       {1038, "general error", nullptr},
       {4072, "general error", nullptr},
       {99999, "general error", nullptr},
-      {100002, "general error", nullptr},
+      {100004, "general error", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_job_hash.h"
 #include "model/zx_job.h"
-#include "plugin/zx_job_commands.h"
-#include "plugin/zx_job_hash.h"
+#include "plugin/zx_archivejob_command.h"
 #include "serial/zx_pack.h"
 #include "serial/zx_pack_support.h"
 

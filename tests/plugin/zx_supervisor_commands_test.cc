@@ -18,9 +18,9 @@
 #include "model/zx_job_id_list.h"
 #include "net/zx_client_fixture.h"
 #include "net/zx_scripted_supervisor.h"
+#include "plugin/zx_archivejob_command.h"
 #include "plugin/zx_job_arguments.h"
-#include "plugin/zx_job_commands.h"
-#include "plugin/zx_job_control_commands.h"
+#include "plugin/zx_operation_commands.h"
 
 using namespace zx;
 

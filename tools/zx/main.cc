@@ -18,28 +18,29 @@
 #include <string>
 #include <vector>
 
-#include "client/zx_client_overrides.h"
+#include "client/zx_call.h"
 #include "client/zx_job_operations.h"
 #include "client/zx_job_query.h"
 #include "client/zx_modify_jobs.h"
 #include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "client/zx_version.h"
+#include "commands/zx_frame_limits.h"
+#include "commands/zx_job_hash.h"
+#include "commands/zx_job_selection.h"
+#include "commands/zx_jobs_json.h"
+#include "commands/zx_operations.h"
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
 #include "config/zx_job_type.h"
 #include "model/zx_job.h"
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
 #include "os/zx_os_files.h"
-#include "plugin/zx_frame_limits.h"
-#include "plugin/zx_job_hash.h"
-#include "plugin/zx_job_selection.h"
-#include "plugin/zx_package_string.h"
-#include "plugin/zx_package_tree.h"
 #include "util/zx_frame_list.h"
 #include "util/zx_log.h"
 #include "util/zx_out_of_memory.h"
 #include "util/zx_utf8.h"
-#include "zx_jobs_json.h"
 
 using namespace zx;
 
@@ -114,8 +115,14 @@ struct Globals {
   int timeoutMs = 0;
 };
 
-// Applies --supervisor HOST[:PORT] and --timeout MS; false, with `error`
-// set, when the supervisor is not host[:port].
+// The one call of this run: its supervisor, time limit and failure.
+ZxCall& theCall() {
+  static ZxCall call;
+  return call;
+}
+
+// Applies --supervisor HOST[:PORT] and --timeout MS to the call; false,
+// with `error` set, when the supervisor is not host[:port].
 bool applyGlobals(const Globals& g, std::string& error) {
   if (!g.supervisor.empty()) {
     std::string host = g.supervisor;
@@ -133,10 +140,10 @@ bool applyGlobals(const Globals& g, std::string& error) {
       error = "--supervisor '" + g.supervisor + "' is not HOST[:PORT]";
       return false;
     }
-    setSupervisorOverride(zxText(host));
-    setPortOverride(port);
+    theCall().supervisor = zxText(host);
+    theCall().port = port;
   }
-  setTimeoutOverride(g.timeoutMs);
+  theCall().timeoutMs = g.timeoutMs;
   return true;
 }
 
@@ -144,7 +151,7 @@ struct ControlArgs {
   std::vector<std::string> ids;
   bool running = false, complete = false, pending = false, none = false, json = false;
   std::string status;
-  std::string filter[kJobTextFilterCount];
+  std::string filter[kTextFilterCount];
 };
 
 struct JobsArgs {
@@ -205,16 +212,15 @@ int runJobs(const JobsArgs& a) {
   ZxString error;
   if (!buildJobinfoQuery(selection, query, error)) return fail(error);
   ZxJobList jobs;
-  if (!queryJobs(query, jobs)) return fail(supervisorFailureText());
+  if (!queryJobs(theCall(), query, jobs)) return fail(supervisorFailureText(theCall().error()));
   if (a.json) return printJobsJson(jobs);
   printTable(jobs);
   return kOk;
 }
 
-int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
-                const JobSelection& selection, bool asJson);
+int sendControl(const ZxOperation& row, ZxCommand& request, const JobSelection& selection, bool asJson);
 
-int runControl(const JobControlOperation& control, const ControlArgs& a) {
+int runControl(const ZxOperation& row, const ControlArgs& a) {
   JobSelection selection;
   for (const auto& word : a.ids) selection.ids.add(zxText(word));
   selection.running = a.running;
@@ -223,21 +229,22 @@ int runControl(const JobControlOperation& control, const ControlArgs& a) {
   selection.none = a.none;
   selection.hasStatus = !a.status.empty();
   selection.status = zxText(a.status);
-  for (int i = 0; i < kJobTextFilterCount; ++i)
-    if (!a.filter[i].empty()) selection.setFilter(kJobTextFilters[i], zxText(a.filter[i]));
+  for (size_t i = 0; i < kTextFilterCount; ++i)
+    if (!a.filter[i].empty()) selection.setFilter(kTextFilters[i].name, zxText(a.filter[i]));
   ZxCommand request;
-  return sendControl(control.operation, request, selection, a.json);
+  return sendControl(row, request, selection, a.json);
 }
 
 // Sends one job control request for the selection and prints the ids of
 // the jobs affected.
-int sendControl(bool (*operation)(ZxCommand&, ZxJobIdList&), ZxCommand& request,
-                const JobSelection& selection, bool asJson) {
+int sendControl(const ZxOperation& row, ZxCommand& request, const JobSelection& selection, bool asJson) {
   ZxString error;
   if (!buildJobCommand(selection, request, error)) return usage(text(error));
   request.setRestrictions(false);
-  ZxJobIdList affected;
-  if (!operation(request, affected)) return fail(supervisorFailureText());
+  ZxResult result;
+  if (!runJobOperation(theCall(), row, request, result))
+    return fail(supervisorFailureText(theCall().error()));
+  const ZxJobIdList& affected = result.jobIdList();
   json ids = json::array();
   for (int i = 0; i < affected.count(); ++i)
     if (const ZxJobId* id = affected.get(i)) ids.push_back(text(jobIdText(*id)));
@@ -270,7 +277,7 @@ const char* routeText(ZxClient::Source source) {
 // offset of its clock from this machine's.
 int runPing(bool asJson) {
   ZxPing ping;
-  if (!pingSupervisor(ping)) return fail(supervisorFailureText());
+  if (!pingSupervisor(theCall(), ping)) return fail(supervisorFailureText(theCall().error()));
   if (asJson) {
     json out = {{"supervisor", text(ping.host)},
                 {"port", ping.port},
@@ -342,11 +349,7 @@ int runModify(const std::vector<std::string>& ids, const std::vector<std::string
   if (!request) throw std::bad_alloc();
   JobSelection selection;
   for (const auto& word : ids) selection.ids.add(zxText(word));
-  return sendControl(
-      [](ZxCommand& command, ZxJobIdList& affected) {
-        return modifyJobs(static_cast<ZxModifyCommand&>(command), affected);
-      },
-      *request, selection, asJson);
+  return sendControl(*findOperation("modify"), *request, selection, asJson);
 }
 
 // ---- Jobs from JSON ----------------------------------------------------------
@@ -486,7 +489,7 @@ int runSubmit(const std::string& path, bool asJson) {
   std::string error;
   if (!readJobs(input, jobs, error)) return fail(zxText(path + ": " + error));
   ZxJobList accepted;
-  if (!submit(jobs, accepted)) return fail(submitFailureText());
+  if (!submit(theCall(), jobs, accepted)) return fail(submitFailureText(theCall().error()));
   if (asJson) return printJobsJson(accepted);
   for (int i = 0; i < accepted.count(); ++i) std::cout << accepted.get(i)->id() << "\n";
   return kOk;
@@ -572,7 +575,8 @@ int run(int argc, char** argv) {
   });
 
   ControlArgs controlArgs;
-  for (const JobControlOperation& control : kJobControlOperations) {
+  for (const ZxOperation& control : kOperations) {
+    if (control.kind != ZxOperationKind::kCommand) continue;
     auto* sub = app.add_subcommand(control.name, control.summary);
     sub->add_option("IDS", controlArgs.ids, "Job ids: 12 (a job), 13.2 (a subjob)");
     sub->add_flag("--running", controlArgs.running, "Running jobs");
@@ -580,9 +584,8 @@ int run(int argc, char** argv) {
     sub->add_flag("--complete", controlArgs.complete, "Complete jobs");
     sub->add_flag("--none", controlArgs.none, "No status flag");
     sub->add_option("--status", controlArgs.status, "Jobs in this status");
-    for (int i = 0; i < kJobTextFilterCount; ++i)
-      sub->add_option(std::string("--") + kJobTextFilters[i], controlArgs.filter[i],
-                      std::string("Jobs whose ") + kJobTextFilters[i] + " matches");
+    for (size_t i = 0; i < kTextFilterCount; ++i)
+      sub->add_option(std::string("--") + kTextFilters[i].name, controlArgs.filter[i], kTextFilters[i].help);
     sub->add_flag("--json", controlArgs.json, "Print the affected ids as a JSON array");
     sub->callback([&, which = &control] {
       std::string error;

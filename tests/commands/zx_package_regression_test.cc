@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/zx_package_tree.h"
+#include "commands/zx_package_tree.h"
 
 using namespace zx;
 

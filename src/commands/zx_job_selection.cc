@@ -1,12 +1,11 @@
 // Job id words, the filters of the job commands and queries, and the
 // failure texts of a supervisor exchange.
-#include "plugin/zx_job_selection.h"
+#include "commands/zx_job_selection.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "client/zx_job_operations.h"
 #include "client/zx_last_error.h"
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
@@ -60,9 +59,6 @@ void appendStatusFilter(ZxFilter* given, const StatusFlag (&flags)[4], ZxFilterL
 
 }  // namespace
 
-const char* const kJobTextFilters[kJobTextFilterCount] = {"pid",  "pgrp",    "priority", "user",
-                                                          "name", "cluster", "cpus"};
-
 bool givenFlag(const OptionParser& parser, const char* name) {
   bool present = false;
   return parser.flag(name, present) && present;
@@ -77,8 +73,8 @@ void readJobStates(const OptionParser& parser, JobStates& states) {
 }
 
 bool JobSelection::setFilter(const char* name, const ZxString& value) {
-  for (int i = 0; i < kJobTextFilterCount; ++i) {
-    if (std::strcmp(name, kJobTextFilters[i]) != 0) continue;
+  for (size_t i = 0; i < kTextFilterCount; ++i) {
+    if (std::strcmp(name, kTextFilters[i].name) != 0) continue;
     hasFilter[i] = true;
     filter[i] = value;
     return true;
@@ -131,9 +127,9 @@ bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString
   }
 
   ZxFilterList& filters = request.filterList();
-  for (int i = 0; i < kJobTextFilterCount; ++i)
+  for (size_t i = 0; i < kTextFilterCount; ++i)
     if (selection.hasFilter[i])
-      if (ZxFilter* filter = makeFilter(kJobTextFilters[i], selection.filter[i])) filters.append(filter);
+      if (ZxFilter* filter = makeFilter(kTextFilters[i].name, selection.filter[i])) filters.append(filter);
   // The status flags add their names to the status filter, after the
   // values of its text.
   const StatusFlag flags[4] = {{selection.complete, "complete"},
@@ -151,7 +147,8 @@ bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString
   return true;
 }
 
-bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error) {
+bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error,
+                       const ZxString& defaultUser) {
   ZxFilterList& filters = query.filterList();
   if (selection.ids.count() > 0) {
     ZxString ids;
@@ -166,6 +163,8 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
   if (selection.hasUser) {
     if (selection.user != "all")
       if (ZxFilter* filter = makeFilter("user", selection.user)) filters.append(filter);
+  } else if (!defaultUser.isEmpty()) {
+    appendSingleValueFilter("user", defaultUser, filters);
   } else {
     ZxString user;
     if (!os::userName(user)) {
@@ -189,31 +188,17 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
 
 const char kSupervisorFailure[] = "couldn't obtain data from supervisor.";
 
-ZxString supervisorFailureText() {
+ZxString supervisorFailureText(const ZxErr& error) {
   ZxString text(kSupervisorFailure);
-  const ZxString line = failureReason(ZxErr(lastError()));
+  const ZxString line = failureReason(error);
   if (!line.isEmpty()) text.append('\n').append(line);
   return text;
 }
 
-ZxString submitFailureText() {
-  ZxString line = failureReason(ZxErr(lastError()));
+ZxString submitFailureText(const ZxErr& error) {
+  ZxString line = failureReason(error);
   if (line.isEmpty()) line = ZxErr(ZxErr::kReplyUnspecified).message();
   return line;
 }
-
-const JobControlOperation kJobControlOperations[kJobControlOperationCount] = {
-    {"kill", killJobs, "Kills the named jobs: their running work stops and they end as killed."},
-    {"suspend", suspendJobs, "Suspends the named jobs: their running work pauses where it is."},
-    {"resume", resumeJobs, "Resumes the named suspended jobs."},
-    {"block", blockJobs, "Blocks the named jobs: no new work of theirs starts."},
-    {"unblock", unblockJobs, "Unblocks the named jobs."},
-    {"requeue", requeueJobs, "Requeues the named jobs: all their work runs again."},
-    {"retry", retryJobs, "Retries the failed and killed work of the named jobs."},
-    {"retire", retireJobs, "Retires the named jobs: they end and leave the active queue."},
-    {"interrupt", interruptJobs, "Interrupts the named jobs' running work, which goes back to pending."},
-    {"preempt", preemptJobs, "Preempts the named jobs' running work for other jobs."},
-    {"remove", removeJobs, "Removes the named jobs from the queue."},
-};
 
 }  // namespace zx

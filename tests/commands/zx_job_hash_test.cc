@@ -1,7 +1,7 @@
 // Tests of the job hash conversions: the readers' keys and pair rules, the
 // time-limit callback, package and data, the writers' keys and shapes, and
 // large or deeply nested input.
-#include "plugin/zx_job_hash.h"
+#include "commands/zx_job_hash.h"
 #include "serial/zx_pack_support.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_job_fields.h"
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_job_fields.h"
-#include "plugin/zx_package_string.h"
-#include "plugin/zx_package_tree.h"
 #include "support/zx_test_strings.h"
 
 using namespace zx;

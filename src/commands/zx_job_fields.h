@@ -1,5 +1,5 @@
 // The fields of a job as its hash shows them (jobToHash() and the other
-// writers of plugin/zx_job_hash.h): the same keys in the same order, handed
+// writers of commands/zx_job_hash.h): the same keys in the same order, handed
 // to a visitor as typed values instead of written as one package string.
 // The writers of typed output (the command line's JSON, the Python
 // module's dicts) build their values from this directly, without writing a

@@ -1,11 +1,11 @@
 // The package tree, its conversions from and to package strings, the compact
 // text form and the indented tagged form.
-#include "plugin/zx_package_tree.h"
+#include "commands/zx_package_tree.h"
 
 #include <cstring>
 #include <new>
 
-#include "plugin/zx_package_string.h"
+#include "commands/zx_package_string.h"
 #include "util/zx_out_of_memory.h"
 
 // ---------------------------------------------------------------- nodes

@@ -1,7 +1,7 @@
 // Job hashes to records and back: the key tables of the job, work,
 // callback and modify hashes, the "timelimit" callback, and the writers of
 // the job, subjob, work and tally hashes.
-#include "plugin/zx_job_hash.h"
+#include "commands/zx_job_hash.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include <new>
 #include <utility>
 
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
 #include "model/zx_flags.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_package_string.h"
-#include "plugin/zx_package_tree.h"
 #include "util/zx_out_of_memory.h"
 
 namespace zx {

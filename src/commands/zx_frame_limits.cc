@@ -1,5 +1,5 @@
 // The error lines of the frame list bounds.
-#include "plugin/zx_frame_limits.h"
+#include "commands/zx_frame_limits.h"
 
 #include <cstdio>
 

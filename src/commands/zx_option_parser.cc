@@ -1,6 +1,6 @@
 // OptionParser: option registration, prefix matching, value checks and the
 // error texts shown to the user.
-#include "plugin/zx_option_parser.h"
+#include "commands/zx_option_parser.h"
 
 #include <new>
 

@@ -8,12 +8,13 @@
 // selection must not be sent.
 #pragma once
 
+#include "commands/zx_operations.h"
+#include "commands/zx_option_parser.h"
 #include "model/zx_command.h"
 #include "model/zx_job_id.h"
 #include "model/zx_job_id_list.h"
 #include "model/zx_query.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_option_parser.h"
 #include "util/zx_string.h"
 
 // Reads one job id word: "12" (the whole job), "12.3" (subjob 3); "12."
@@ -25,11 +26,6 @@ bool readJobId(const ZxString& word, ZxJobId& out);
 
 // The words of an affected job id: "12" for a whole job, "13.2" for a subjob.
 ZxString jobIdText(const ZxJobId& id);
-
-// The text filters of the job control commands, in the order they go into
-// the filter list.
-constexpr int kJobTextFilterCount = 7;
-extern const char* const kJobTextFilters[kJobTextFilterCount];
 
 // The job id words and status flags that job control commands and job
 // queries share.
@@ -52,8 +48,8 @@ bool givenFlag(const OptionParser& parser, const char* name);
 struct JobSelection : JobStates {
   bool hasStatus = false;
   ZxString status;
-  bool hasFilter[kJobTextFilterCount] = {};
-  ZxString filter[kJobTextFilterCount];  // by the index of kJobTextFilters
+  bool hasFilter[kTextFilterCount] = {};
+  ZxString filter[kTextFilterCount];  // by the index of kTextFilters (commands/zx_operations.h)
 
   // Sets the text filter `name`; false when no filter has that name.
   bool setFilter(const char* name, const ZxString& value);
@@ -73,30 +69,22 @@ struct JobinfoSelection : JobStates {
   bool longForm = false;
 };
 
-// Fills the query's filters and fields. False, with `error` set, only when
-// no user is given and the current user's name cannot be read.
-bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error);
-
-// The eleven job control operations outside Maya, by their plain names
-// ("kill" ...), with a one-line summary: the Python module's functions and
-// the command line's subcommands are made from this one table.
-struct JobControlOperation {
-  const char* name;
-  bool (*operation)(ZxCommand&, ZxJobIdList&);
-  const char* summary;
-};
-constexpr int kJobControlOperationCount = 11;
-extern const JobControlOperation kJobControlOperations[kJobControlOperationCount];
+// Fills the query's filters and fields. Without a user the query keeps to
+// `defaultUser`, or, when that is empty, to the account the process runs
+// as. False, with `error` set, only when no user is given and the current
+// user's name cannot be read.
+bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error,
+                       const ZxString& defaultUser = ZxString());
 
 // The first line of every failed supervisor exchange's text.
 extern const char kSupervisorFailure[];
 
-// The failure text of a supervisor exchange that answered false: "couldn't
-// obtain data from supervisor." and, on a second line, the reason the last
-// error names (failureReason() of client/zx_last_error.h), or the first
-// line alone when it names none.
-ZxString supervisorFailureText();
+// The failure text of a supervisor exchange that answered false with
+// `error`: "couldn't obtain data from supervisor." and, on a second line,
+// the reason the error names (failureReason() of client/zx_last_error.h),
+// or the first line alone when it names none.
+ZxString supervisorFailureText(const ZxErr& error);
 // A failed submission's text: the reason alone, or "unspecifed error".
-ZxString submitFailureText();
+ZxString submitFailureText(const ZxErr& error);
 
 }  // namespace zx

@@ -1,6 +1,6 @@
 // The jobs of an answer as the JSON that `zx jobs --json` and `zx submit
 // --json` print: an array with one object per job, holding the keys of the
-// job's hash (the hash zxjobinfo answers, plugin/zx_job_hash.h) in its
+// job's hash (the hash zxjobinfo answers, commands/zx_job_hash.h) in its
 // order, then "submittime" (the submit time as dateText(), "" when unset).
 // Integers are numbers, statuses their names, "agenda", "callbacks" and
 // "subjobs" arrays of objects, tallies objects of numbers, packages JSON

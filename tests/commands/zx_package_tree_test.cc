@@ -1,6 +1,6 @@
 // Tests of the package tree: node operations, package string and compact
 // conversions, the tagged form, and the bounds on deep or huge input.
-#include "plugin/zx_package_tree.h"
+#include "commands/zx_package_tree.h"
 #include "util/zx_out_of_memory.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/zx_package_string.h"
 #include "model/zx_string_list.h"
-#include "plugin/zx_package_string.h"
 #include "support/zx_test_strings.h"
 
 using namespace zx;

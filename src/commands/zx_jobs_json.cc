@@ -1,6 +1,6 @@
-// writeJobsJson(): the fields of each job (plugin/zx_job_fields.h) written
+// writeJobsJson(): the fields of each job (commands/zx_job_fields.h) written
 // as JSON text straight away, with no tree and no job hash in between.
-#include "zx_jobs_json.h"
+#include "commands/zx_jobs_json.h"
 
 #include <charconv>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zx_job_fields.h"
-#include "plugin/zx_package_tree.h"
+#include "commands/zx_job_fields.h"
+#include "commands/zx_package_tree.h"
 
 using namespace zx;
 
@@ -246,7 +246,7 @@ struct NodeRelease {
   void operator()(PackageNode* node) const { PackageNode::release(node); }
 };
 
-// The fields of a record (plugin/zx_job_fields.h) as the members of one
+// The fields of a record (commands/zx_job_fields.h) as the members of one
 // JSON object.
 class ObjectVisitor {
  public:
