@@ -5,6 +5,8 @@
 // here.
 #pragma once
 
+#include <cstdint>
+
 // Request tags other than the commands.
 namespace zx {
 
@@ -21,6 +23,12 @@ enum : int {
 // lists of ids and faults; later ones (the message's kProtocolVersion)
 // answer with a result record.
 constexpr int kLastBareListVersion = 529;
+
+// The largest request (the payload of one frame, before compression) that a
+// supervisor is sure to take: the local supervisor's default limit. The
+// command line, the C API and Python refuse a larger submission up front,
+// naming this, and the command line sends large ones in batches under it.
+constexpr int64_t kMaxRequestBytes = 16LL << 20;
 
 // Reply tags. Any tag other than these refusals, rejections and redirects
 // means success.

@@ -68,7 +68,7 @@ struct Options {
   int maxConnections = 64;
   int simulate = -1;
   int timeoutMs = 10000;
-  long long maxRequestBytes = 16LL << 20;
+  long long maxRequestBytes = kMaxRequestBytes;
   bool syncNormal = false;
   std::vector<std::string> admins;
   std::string portFile;

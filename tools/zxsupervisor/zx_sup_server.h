@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "message/zx_protocol.h"
 #include "net/zx_connection.h"
 #include "net/zx_listener.h"
 #include "util/zx_string.h"
@@ -50,7 +51,7 @@ struct ServerSettings {
   // carries a submission of some four hundred jobs of a hundred work items
   // each, and keeps what one connection can make the decoder build (32
   // bytes of records per byte, plus 32 MiB) to about half a gigabyte.
-  uint32_t maxRequestBytes = 16u << 20;
+  uint32_t maxRequestBytes = static_cast<uint32_t>(kMaxRequestBytes);
   // How often the simulation looks for work that is due.
   int tickMs = 250;
   // Log request lines (turned-away and dropped connections are always logged).
