@@ -36,6 +36,17 @@ void BM_Floor(benchmark::State& state) {
   }
 }
 
+// The JSON written to a file, as the command line writes it to standard
+// output.
+class FileOut : public ZxTextOut {
+ public:
+  explicit FileOut(std::FILE* file) : file_(file) {}
+  bool write(const char* bytes, size_t n) override { return std::fwrite(bytes, 1, n, file_) == n; }
+
+ private:
+  std::FILE* file_;
+};
+
 void BM_JobsJson(benchmark::State& state) {
   const zxbench::Answer& a = answer();
   std::FILE* sink = std::fopen("/dev/null", "w");
@@ -43,13 +54,14 @@ void BM_JobsJson(benchmark::State& state) {
     state.SkipWithError("/dev/null cannot be opened");
     return;
   }
+  FileOut out(sink);
   for (auto _ : state) {
     ZxMessage reply;
     if (!zxbench::decodeFrame(a.frame, a.payload.size(), reply)) {
       state.SkipWithError("the reply does not decode");
       break;
     }
-    if (!writeJobsJson(*static_cast<ZxJobList*>(reply.content()), sink)) {
+    if (!writeJobsJson(*static_cast<ZxJobList*>(reply.content()), out)) {
       state.SkipWithError("the JSON cannot be written");
       break;
     }

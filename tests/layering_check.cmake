@@ -10,8 +10,12 @@
 # no Windows header, and the shared files neither, so that each half builds
 # where the other cannot. Header names are compared in lower case, as
 # Windows file systems do. A tool of tools/ includes src/ and its own folder
-# only. Prints file:line: for each breach and fails when
-# there is one.
+# only. The public C API's header (<zx/...>) is included by src/api
+# alone. The library writes nothing to the console itself: no file of src/
+# but the log sink (util/zx_log.cc) calls printf, puts, fwrite and their
+# kin or names stdout, stderr, std::cout or std::cerr (snprintf, which
+# writes into memory, is no console write). Prints file:line: for each
+# breach and fails when there is one.
 #
 #   cmake -DZX_SOURCE_DIR=<repository> -P tests/layering_check.cmake
 if(NOT ZX_SOURCE_DIR)
@@ -69,6 +73,18 @@ foreach(rel IN LISTS sources)
       message("src/${rel}:${lineno}: ${folder} declares ${CMAKE_MATCH_2} itself; include its Maya header")
       math(EXPR breaches "${breaches} + 1")
       continue()
+    endif()
+    # Console writes, outside the log sink: the code before any "//".
+    if(NOT rel STREQUAL "util/zx_log.cc")
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      if(code MATCHES "(^|[^A-Za-z0-9_])(printf|fprintf|vprintf|vfprintf|puts|fputs|fputc|putchar|putc|fwrite|perror|stdout|stderr|std::cout|std::cerr|std::clog)([^A-Za-z0-9_]|$)")
+        message("src/${rel}:${lineno}: ${folder} writes to the console itself (${CMAKE_MATCH_2}); write through the log sink")
+        math(EXPR breaches "${breaches} + 1")
+      endif()
+    endif()
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<zx/" AND NOT folder STREQUAL "api")
+      message("src/${rel}:${lineno}: ${folder} includes the public C API's header, which src/api alone implements")
+      math(EXPR breaches "${breaches} + 1")
     endif()
     if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       continue()

@@ -11,7 +11,10 @@ ZxString ZxCall::reason() const { return failureReason(error_); }
 
 void ZxCall::reset() {
   error_ = ZxErr();
+  failure_ = Failure::kNone;
   errorLines_.clear();
+  host_.clear();
+  hostPort_ = 0;
 }
 
 void ZxCall::prepare(ZxClient& client) const {
@@ -27,7 +30,8 @@ void ZxCall::prepare(ZxClient& client) const {
   client.setUserName(user);
 }
 
-void ZxCall::failWithText(const char* what) noexcept {
+void ZxCall::failWithText(const char* what, Failure kind) noexcept {
+  failure_ = kind;
   try {
     ZxErr text(ZxErr::kFreeText);
     text.setValue("ERROR", what);
@@ -49,13 +53,24 @@ void ZxCall::begin() {
 
 bool ZxCall::finish(bool ok, bool outOfMemory) noexcept {
   if (outOfMemory) {
-    failWithText("out of memory");
+    failWithText("out of memory", Failure::kMemory);
     return false;
   }
   if (ok) return true;
   // Whatever a cancelled call failed with on the way, it failed because it
-  // was cancelled.
-  if (interrupt_.cancelled()) error_ = ZxErr(ZxErr::kCancelled);
+  // was cancelled; one whose time limit passed, because of that.
+  if (interrupt_.cancelled()) {
+    error_ = ZxErr(ZxErr::kCancelled);
+    failure_ = Failure::kCancelled;
+  } else if (interrupt_.expired() && failure_ == Failure::kTransport) {
+    failure_ = Failure::kTimedOut;
+    if (error_.code() != ZxErr::kCallTimedOut) {
+      // The transport's own time-out names the wait that ran out; the
+      // call's limit is what ended it.
+      ZxErr limit(ZxErr::kCallTimedOut);
+      error_ = limit;
+    }
+  }
   return false;
 }
 

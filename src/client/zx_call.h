@@ -69,7 +69,24 @@ class ZxCall {
   ZxLineSink* lines = nullptr;
 
   // ---- What the call answers --------------------------------------------------
+
+  // What kind of failure the last one was.
+  enum class Failure {
+    kNone,
+    kTransport,  // no supervisor answered (the transport's error)
+    kRefused,    // the supervisor refused, with its reason
+    kAnswer,     // the answer was blank or of the wrong class (2052, 2053)
+    kMemory,     // out of memory
+    kCancelled,  // the cancel flag was set
+    kTimedOut,   // the call's own time limit ran out
+    kInternal,   // an exception of the library's own, or a misuse
+  };
+  Failure failure() const { return failure_; }
   const ZxErr& error() const { return error_; }
+  // The supervisor the call asked last (its host and port as the route
+  // named them); empty when it asked none.
+  const ZxString& host() const { return host_; }
+  int hostPort() const { return hostPort_; }
   // The line that names the failure (failureReason() of the error), "" when
   // it names no reason.
   ZxString reason() const;
@@ -93,10 +110,18 @@ class ZxCall {
   // (timeoutMs, else zx.conf's client_timeout), interrupt and user.
   void prepare(ZxClient& client) const;
 
-  // Sets the error (the failure's reason, whole).
-  void fail(const ZxErr& error) { error_ = error; }
+  // Sets the error (the failure's reason, whole) and its kind.
+  void fail(const ZxErr& error, Failure kind = Failure::kInternal) {
+    error_ = error;
+    failure_ = kind;
+  }
   // Sets the error to the free text `what` (code 100000); never throws.
-  void failWithText(const char* what) noexcept;
+  void failWithText(const char* what, Failure kind = Failure::kInternal) noexcept;
+  // Notes the supervisor a route asked last.
+  void noteHost(const ZxString& asked, int askedPort) {
+    host_ = asked;
+    hostPort_ = askedPort;
+  }
   // A line for standard error: kept in errorLines() and written where the
   // call's lines go.
   void writeErrorLine(const ZxString& line);
@@ -119,8 +144,11 @@ class ZxCall {
   bool finish(bool ok, bool outOfMemory) noexcept;
 
   ZxErr error_;
+  Failure failure_ = Failure::kNone;
   ZxStringList errorLines_;
   ZxInterrupt interrupt_;
+  ZxString host_;
+  int hostPort_ = 0;
 };
 
 template <class Body>
@@ -140,7 +168,7 @@ bool ZxCall::run(Body&& body) noexcept {
     }
     return finish(ok, watch.failed());
   } catch (...) {
-    failWithText("internal error");
+    failWithText("internal error", Failure::kInternal);
     return false;
   }
 }

@@ -15,7 +15,9 @@ bool queryJobs(ZxCall& call, ZxQuery& query, ZxJobList& jobs) {
     call.prepare(client);
     ZxRequest request(ZxRequestTag::kQuery, &query);
     ZxMessage reply;
-    if (!client.callSupervisor(request.message(), reply)) {
+    const bool reached = client.callSupervisor(request.message(), reply);
+    call.noteHost(client.lastHost(), client.lastPort());
+    if (!reached) {
       call.writeErrorLine("ERROR: unable to contact supervisor.");
       zxreply::setErrorFromClient(call, client);
       return false;

@@ -22,6 +22,7 @@ bool pingSupervisor(ZxCall& call, ZxPing& result) {
     t0.setNow();
     const auto start = std::chrono::steady_clock::now();
     const bool answered = client.callSupervisor(request.message(), reply);
+    call.noteHost(client.lastHost(), client.lastPort());
     const auto end = std::chrono::steady_clock::now();
     ZxTime t1;
     t1.setNow();

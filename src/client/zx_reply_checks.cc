@@ -24,12 +24,12 @@ ZxString checkLine(Check check, const ZxMessage& reply, const char* object) {
 
 void setError(ZxCall& call, Check check, const ZxMessage& reply, const char* object) {
   if (check == Check::kBlank) {
-    call.fail(ZxErr(ZxErr::kReplyBlank));
+    call.fail(ZxErr(ZxErr::kReplyBlank), ZxCall::Failure::kAnswer);
   } else if (check == Check::kMismatch) {
     ZxErr error(ZxErr::kReplyMismatch);
     error.setValue("ID", ZxString(reply.contentType()));
     error.setValue("ERROR", checkLine(check, reply, object));
-    call.fail(error);
+    call.fail(error, ZxCall::Failure::kAnswer);
   }
 }
 
@@ -38,12 +38,18 @@ void reportFailedCheck(ZxCall& call, Check check, const ZxMessage& reply, const 
   setError(call, check, reply, object);
 }
 
-void setErrorFromClient(ZxCall& call, const ZxClient& client) { call.fail(client.error()); }
+void setErrorFromClient(ZxCall& call, const ZxClient& client) {
+  call.noteHost(client.lastHost(), client.lastPort());
+  const int code = client.error().code();
+  call.fail(client.error(), code == ZxErr::kCancelled      ? ZxCall::Failure::kCancelled
+                            : code == ZxErr::kCallTimedOut ? ZxCall::Failure::kTimedOut
+                                                           : ZxCall::Failure::kTransport);
+}
 
 void setErrorFromReply(ZxCall& call, const ZxMessage& reply) {
   ZxErr error;
   fillErrorFromReply(error, reply);
-  call.fail(error);
+  call.fail(error, ZxCall::Failure::kRefused);
 }
 
 }  // namespace zxreply

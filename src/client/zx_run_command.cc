@@ -36,7 +36,9 @@ bool sendCommandRecord(ZxCall& call, int tag, ZxPack& record, ZxResult& result) 
   call.prepare(client);
   ZxRequest request(tag, &record);
   ZxMessage reply;
-  if (!client.callSupervisor(request.message(), reply)) {
+  const bool reached = client.callSupervisor(request.message(), reply);
+  call.noteHost(client.lastHost(), client.lastPort());
+  if (!reached) {
     zxreply::setErrorFromClient(call, client);
     return false;
   }

@@ -30,7 +30,9 @@ bool submit(ZxCall& call, ZxJobList& jobs, ZxJobList& accepted) {
 
     ZxRequest request(ZxRequestTag::kSubmit, &jobs);
     ZxMessage reply;
-    if (!client.callSupervisor(request.message(), reply)) {
+    const bool reached = client.callSupervisor(request.message(), reply);
+    call.noteHost(client.lastHost(), client.lastPort());
+    if (!reached) {
       zxreply::setErrorFromClient(call, client);
       return false;
     }

@@ -17,7 +17,16 @@
 //       an array of hashes; fill(L& list) calls list.item(fill) once per
 //       element, each fill(V& nested) visiting the element's fields
 // Keys are string literals that live as long as the program.
+//
+// Times. The hash carries no times; a visitor that wants them as well
+// declares `static constexpr bool kTimes = true;` and offers
+//   void time(const char* key, const ZxTime& value);      // unset: value 0
+// and is handed a job's "submittime", "starttime" and "endtime" after its
+// tallies, a subjob's and a work item's "starttime" and "endtime" (and a
+// work item's "retries", as a number) after their packages.
 #pragma once
+
+#include <type_traits>
 
 #include "model/zx_job.h"
 #include "model/zx_status_tally.h"
@@ -27,6 +36,12 @@
 namespace zx {
 
 namespace zxjobfields {
+
+// Whether the visitor V wants the times (see above).
+template <class V, class = void>
+struct WantsTimes : std::false_type {};
+template <class V>
+struct WantsTimes<V, std::enable_if_t<V::kTimes>> : std::true_type {};
 
 template <class V>
 void visitTally(const ZxStatusTally& t, V& v) {
@@ -52,6 +67,10 @@ void visitSubjob(const ZxSubjob& s, V& v) {
   v.text("result", s.result());
   v.package("package", s.data());
   v.package("resultpackage", s.result());
+  if constexpr (WantsTimes<V>::value) {
+    v.time("starttime", s.timeStart());
+    v.time("endtime", s.timeComplete());
+  }
 }
 
 template <class V>
@@ -67,6 +86,11 @@ void visitWork(const ZxWork& work, V& v) {
   v.text("result", work.result());
   v.package("package", work.data());
   v.package("resultpackage", work.result());
+  if constexpr (WantsTimes<V>::value) {
+    v.time("starttime", work.timeStart());
+    v.time("endtime", work.timeComplete());
+    v.number("retries", work.retry());
+  }
 }
 
 template <class V>
@@ -93,6 +117,11 @@ void visitJob(const ZxJob& job, V& v) {
   v.package("package", job.data());
   v.hash("cpustally", [&](auto& h) { visitTally(job.cpusTally(), h); });
   v.hash("todotally", [&](auto& h) { visitTally(job.todoTally(), h); });
+  if constexpr (WantsTimes<V>::value) {
+    v.time("submittime", job.timeSubmit());
+    v.time("starttime", job.timeStart());
+    v.time("endtime", job.timeComplete());
+  }
   if (job.subjobs().count() > 0)
     v.list("subjobs", [&](auto& list) {
       for (int i = 0; i < job.subjobs().count(); ++i)

@@ -464,6 +464,10 @@ HashValue hashValueKind(HashRecord record, const ZxString& key) {
   return HashValue::kUnknown;
 }
 
+void forEachModifyKey(void (*each)(void* context, const char* key, HashValue kind), void* context) {
+  for (const Key<ZxJob>& row : kModifyKeys) each(context, row.name, row.kind);
+}
+
 HashRecord listElementRecord(const ZxString& key) {
   if (sameKey(key, "agenda")) return HashRecord::kWork;
   if (sameKey(key, "callbacks")) return HashRecord::kCallback;

@@ -44,6 +44,14 @@ HashRecord listElementRecord(const ZxString& key);
 // The record's name in messages about its keys: "job", "agenda item",
 // "callback", "subjob", "modify".
 const char* recordWord(HashRecord record);
+// Calls each(key, kind) for every key of the modify hash, in its order: the
+// fields a modify request can change.
+void forEachModifyKey(void (*each)(void* context, const char* key, HashValue kind), void* context);
+template <class F>
+void forEachHashKey(HashRecord record, F&& each) {
+  if (record != HashRecord::kModify) return;
+  forEachModifyKey([](void* c, const char* key, HashValue kind) { (*static_cast<F*>(c))(key, kind); }, &each);
+}
 
 // Checks that no agenda, callbacks or package value of a job hash (nor an
 // element of a list, a level of a package, or the same in its work items

@@ -108,9 +108,9 @@ ZxString jobIdText(const ZxJobId& id) {
   return text;
 }
 
-bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString& error) {
+bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString& error, bool filtersAlone) {
   const ZxStringList& ids = selection.ids;
-  if (ids.count() == 0) {
+  if (ids.count() == 0 && !filtersAlone) {
     error = "you must specify at least one jobid";
     return false;
   }

@@ -57,8 +57,12 @@ struct JobSelection : JobStates {
 
 // Puts the selection's job ids and filters into `request`. False, with
 // `error` "'<word>' is not a job id" or "you must specify at least one
-// jobid", when a word is no job id or nothing at all is named.
-bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString& error);
+// jobid", when a word is no job id or nothing at all is named. MEL's
+// commands need at least one word (a lone "0" for filters alone);
+// `filtersAlone` lets filters without any id word name the jobs, as the
+// command line, the C API and Python offer.
+bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString& error,
+                     bool filtersAlone = false);
 
 // What a job query names: job id words (joined with "," into the one value
 // of the id filter), the status flags, the user ("all": every user's jobs;

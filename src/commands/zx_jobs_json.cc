@@ -3,6 +3,7 @@
 #include "commands/zx_jobs_json.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 #include "commands/zx_job_fields.h"
 #include "commands/zx_package_tree.h"
 
-using namespace zx;
+namespace zx {
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 // then is written with plain pointer moves.
 class JsonText {
  public:
-  explicit JsonText(std::FILE* out) : out_(out), buffer_(kPiece * 2) {}
+  JsonText(ZxTextOut& out, bool pretty) : out_(out), buffer_(kPiece * 2), pretty_(pretty) {}
 
   void add(char c) {
     *room(1) = c;
@@ -30,8 +31,9 @@ class JsonText {
     std::memcpy(room(n), s, n);
     used_ += n;
   }
-  // A line end and the indentation of `depth` levels.
+  // A line end and the indentation of `depth` levels (nothing on one line).
   void newline(int depth) {
+    if (!pretty_) return;
     const size_t n = static_cast<size_t>(depth) * 2;
     char* p = room(n + 1);
     *p = '\n';
@@ -42,14 +44,17 @@ class JsonText {
     char* p = room(24);
     used_ += static_cast<size_t>(std::to_chars(p, p + 24, value).ptr - p);
   }
-  // A key that needs no escape (a literal of the job fields) and ": ".
+  // A key that needs no escape (a literal of the job fields) and ": "
+  // (":" on one line).
   void key(const char* key, size_t n) {
     char* p = room(n + 4);
     p[0] = '"';
     std::memcpy(p + 1, key, n);
     std::memcpy(p + 1 + n, "\": ", 3);
-    used_ += n + 4;
+    used_ += n + (pretty_ ? 4 : 3);
   }
+  // ": " between a key written as a string and its value.
+  void colon() { pretty_ ? add(": ", 2) : add(':'); }
   void string(const char* bytes, int n);
 
   // Sends the buffer on once it holds a piece; flush() sends the rest.
@@ -57,7 +62,7 @@ class JsonText {
     if (used_ >= kPiece) flush();
   }
   void flush() {
-    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, out_) != used_) ok_ = false;
+    if (used_ > 0 && ok_ && !out_.write(buffer_.data(), used_)) ok_ = false;
     used_ = 0;
   }
   bool ok() const { return ok_; }
@@ -75,10 +80,11 @@ class JsonText {
     return &buffer_[used_];
   }
 
-  std::FILE* out_;
+  ZxTextOut& out_;
   std::vector<char> buffer_;
   size_t used_ = 0;
   bool ok_ = true;
+  bool pretty_;
 };
 
 // The length of the UTF-8 sequence at p (n bytes left), 0 when it is not
@@ -207,7 +213,7 @@ class Container {
   int member(const char* key, int n) {
     const int depth = next();
     out_.string(key, n);
-    out_.add(": ", 2);
+    out_.colon();
     return depth;
   }
   // The same for a key that needs no escape.
@@ -250,7 +256,19 @@ struct NodeRelease {
 // JSON object.
 class ObjectVisitor {
  public:
+  static constexpr bool kTimes = true;
+
   ObjectVisitor(JsonText& out, int depth) : out_(out), object_(out, depth, '{', '}') {}
+
+  void time(const char* key, const ZxTime& value) {
+    member(key);
+    if (!value.isSet()) {
+      out_.add("null", 4);
+      return;
+    }
+    const std::string text = isoTimeText(value);
+    out_.string(text.data(), static_cast<int>(text.size()));
+  }
 
   void number(const char* key, long long value) {
     member(key);
@@ -299,9 +317,6 @@ class ObjectVisitor {
     fill(nested);
   }
 
-  // The member that ends a job: its submit time.
-  Container& object() { return object_; }
-
  private:
   int member(const char* key) { return object_.plainMember(key, std::strlen(key)); }
 
@@ -311,31 +326,51 @@ class ObjectVisitor {
 
 }  // namespace
 
-std::string submitTimeText(const ZxJob& job) {
-  if (!job.timeSubmit().isSet()) return std::string();
-  const ZxString date = job.timeSubmit().dateText();
-  return std::string(date.c_str(), static_cast<size_t>(date.length()));
+std::string isoTimeText(const ZxTime& time) {
+  if (!time.isSet()) return std::string();
+  // The civil date of a day count (days since 1970-01-01), by the
+  // proleptic Gregorian calendar's 400-year cycles.
+  const int64_t seconds = time.toUnix();
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) rest += 86400, --days;
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld+00:00",
+                static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
+                static_cast<long long>(rest / 3600), static_cast<long long>(rest % 3600 / 60),
+                static_cast<long long>(rest % 60));
+  return text;
 }
 
-bool writeJobsJson(ZxJobList& jobs, std::FILE* out) {
-  JsonText text(out);
+bool writeJobsJson(ZxJobList& jobs, ZxTextOut& out, bool pretty) {
+  JsonText text(out, pretty);
   {
     Container list(text, 0, '[', ']');
     for (int i = 0; i < jobs.count(); ++i) {
       ZxJob* job = jobs.get(i);
       if (!job) continue;
-      ObjectVisitor object(text, list.next());
-      zxjobfields::visitJob(*job, object);
-      const std::string time = submitTimeText(*job);
-      object.object().plainMember("submittime", 10);
-      text.string(time.data(), static_cast<int>(time.size()));
+      {
+        ObjectVisitor object(text, list.next());
+        zxjobfields::visitJob(*job, object);
+      }
       // What was written is not needed again: a large answer shrinks as it goes.
       job->agenda().clear();
       job->subjobs().clear();
       text.ship();
     }
   }
-  text.add('\n');
+  if (pretty) text.add('\n');
   text.flush();
-  return text.ok() && std::fflush(out) == 0;
+  return text.ok();
 }
+
+}  // namespace zx

@@ -1,28 +1,42 @@
-// The jobs of an answer as the JSON that `zx jobs --json` and `zx submit
-// --json` print: an array with one object per job, holding the keys of the
-// job's hash (the hash zxjobinfo answers, commands/zx_job_hash.h) in its
-// order, then "submittime" (the submit time as dateText(), "" when unset).
-// Integers are numbers, statuses their names, "agenda", "callbacks" and
-// "subjobs" arrays of objects, tallies objects of numbers, packages JSON
-// values (a hash an object, an array an array, a scalar a string). Bytes
-// that are not UTF-8 are written as U+FFFD, so the output is always JSON.
+// The jobs of an answer as JSON: an array with one object per job, holding
+// the keys of the job's hash (the hash zxjobinfo answers,
+// commands/zx_job_hash.h) in its order, with its times ("submittime",
+// "starttime", "endtime"; and each work item's "starttime", "endtime" and
+// "retries") as ISO 8601 texts in UTC with their offset
+// ("2026-12-14T03:12:58+00:00"), null when unset. Integers are numbers,
+// statuses their names, "agenda", "callbacks" and "subjobs" arrays of
+// objects, tallies objects of numbers, packages JSON values (a hash an
+// object, an array an array, a scalar a string). Bytes that are not UTF-8
+// are written as U+FFFD, so the output is always JSON. What the command
+// line's `--json`, the C API and Python read.
 //
 // The text is written as it is made, in pieces of about 1 MiB, and each
 // job's work items and subjobs are released once the job is written, so a
 // large answer is never held a second time, as a tree or as text.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
 #include "model/zx_job.h"
+#include "model/zx_time.h"
 
-using namespace zx;
+namespace zx {
 
-// Writes `jobs` to `out`, indented by two blanks per level, with a line
-// end after the closing bracket. False when a write failed.
-bool writeJobsJson(ZxJobList& jobs, std::FILE* out);
+// Where a text goes, in pieces, in order.
+class ZxTextOut {
+ public:
+  virtual ~ZxTextOut() = default;
+  // False when the piece could not be taken; the writer then stops.
+  virtual bool write(const char* bytes, size_t n) = 0;
+};
 
-// The submit time of a job as its dateText(), "" when unset (the job hash
-// carries none): the "submittime" of the JSON and of the table.
-std::string submitTimeText(const ZxJob& job);
+// Writes `jobs` to `out`: indented by two blanks per level with a line end
+// after the closing bracket when `pretty`, else on one line without blanks.
+// False when a write failed.
+bool writeJobsJson(ZxJobList& jobs, ZxTextOut& out, bool pretty = true);
+
+// A time as the JSON writes it, "" when unset.
+std::string isoTimeText(const ZxTime& time);
+
+}  // namespace zx

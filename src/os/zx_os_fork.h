@@ -2,9 +2,11 @@
 // (the log's, the installation directory's) are held only for a moment,
 // but a fork while another thread holds one would leave it held for ever in
 // the child, whose first call would then wait on it. A lock registered
-// here is taken around every fork (the POSIX fork handlers) and released
-// after it in both processes, so the child finds it free. Windows has no
-// fork; there registering does nothing.
+// here is taken around every fork (the POSIX fork handlers), so that no
+// other thread holds it at the moment of the fork; after it the parent
+// releases it, and the child makes it anew (the child's one thread has a
+// new thread id, so it could not release a recursive mutex the forking
+// thread took). Windows has no fork; there registering does nothing.
 #pragma once
 
 #include <mutex>
@@ -14,11 +16,10 @@ namespace zx {
 namespace os {
 
 // Registers a lock that lives as long as the process: `take(object)` runs
-// before every fork (locks in the order they were registered) and
-// `release(object)` after it in the parent and in the child, on the thread
-// that forked; the lock must let that thread release it in the child (a
-// recursive or plain mutex does).
-void holdAcrossForks(void (*take)(void*), void (*release)(void*), void* object);
+// before every fork (locks in the order they were registered),
+// `release(object)` after it in the parent, and `renew(object)` in the
+// child, which makes the lock anew, free.
+void holdAcrossForks(void (*take)(void*), void (*release)(void*), void (*renew)(void*), void* object);
 
 // A recursive mutex registered with holdAcrossForks() when it is made. For
 // statics that live as long as the process.

@@ -1,7 +1,6 @@
 // The fork handlers: every registered lock is taken before a fork, in the
-// order the locks were registered, and released after it in the parent and
-// in the child. The forking thread holds them all across the fork, so in
-// the child they belong to the thread that goes on, which releases them.
+// order the locks were registered, released after it in the parent and made
+// anew in the child.
 #include "os/zx_os_fork.h"
 
 #include <pthread.h>
@@ -17,6 +16,7 @@ namespace {
 struct Held {
   void (*take)(void*);
   void (*release)(void*);
+  void (*renew)(void*);
   void* object;
 };
 
@@ -39,20 +39,26 @@ void prepare() {
   for (const Held& h : held()) h.take(h.object);
 }
 
-void release() {
+void releaseInParent() {
   for (auto h = held().rbegin(); h != held().rend(); ++h) h->release(h->object);
+  guard().unlock();
+}
+
+void renewInChild() {
+  for (const Held& h : held()) h.renew(h.object);
+  // The guard is a plain mutex: its unlock checks no owner.
   guard().unlock();
 }
 
 }  // namespace
 
-void holdAcrossForks(void (*take)(void*), void (*releaseLock)(void*), void* object) {
+void holdAcrossForks(void (*take)(void*), void (*release)(void*), void (*renew)(void*), void* object) {
   std::mutex& g = guard();
   (void)held();
-  static const bool registered = pthread_atfork(&prepare, &release, &release) == 0;
+  static const bool registered = pthread_atfork(&prepare, &releaseInParent, &renewInChild) == 0;
   (void)registered;
   std::lock_guard<std::mutex> hold(g);
-  held().push_back(Held{take, releaseLock, object});
+  held().push_back(Held{take, release, renew, object});
 }
 
 }  // namespace os

@@ -5,7 +5,7 @@ namespace zx {
 
 namespace os {
 
-void holdAcrossForks(void (*)(void*), void (*)(void*), void*) {}
+void holdAcrossForks(void (*)(void*), void (*)(void*), void (*)(void*), void*) {}
 
 }  // namespace os
 

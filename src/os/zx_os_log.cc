@@ -16,7 +16,8 @@ ZxLog& ZxLog::log() {
   // writes a line can log.
   static const bool heldAcrossForks = [] {
     os::holdAcrossForks([](void* s) { static_cast<ZxLog*>(s)->lockForFork(); },
-                        [](void* s) { static_cast<ZxLog*>(s)->unlockForFork(); }, &sink);
+                        [](void* s) { static_cast<ZxLog*>(s)->unlockForFork(); },
+                        [](void* s) { static_cast<ZxLog*>(s)->renewLockAfterFork(); }, &sink);
     return true;
   }();
   (void)heldAcrossForks;

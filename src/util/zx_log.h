@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 #include "util/zx_local_time.h"
 #include "util/zx_log_category.h"
@@ -164,6 +165,9 @@ class ZxLog {
   // handlers of the OS layer, which hold it across a fork.
   void lockForFork() { mutex_.lock(); }
   void unlockForFork() { mutex_.unlock(); }
+  // In a forked child: the lock made anew, free (the thread that took it
+  // before the fork is gone).
+  void renewLockAfterFork() { new (&mutex_) std::recursive_mutex(); }
 
   // Whether the calling thread is routed, and the sink of its innermost
   // route (null when it has none).

@@ -32,6 +32,7 @@
 #include "commands/zx_operations.h"
 #include "commands/zx_package_string.h"
 #include "commands/zx_package_tree.h"
+#include "commands/zx_supervisor_text.h"
 #include "config/zx_job_type.h"
 #include "model/zx_job.h"
 #include "model/zx_modify_command.h"
@@ -71,10 +72,18 @@ void printJson(const json& value) {
 
 // ---- Job hashes as JSON ------------------------------------------------------
 
-// Prints the jobs as JSON (zx_jobs_json.h).
+// The JSON of job answers on standard output.
+class StandardOut : public ZxTextOut {
+ public:
+  bool write(const char* bytes, size_t n) override { return std::fwrite(bytes, 1, n, stdout) == n; }
+};
+
+// Prints the jobs as JSON (commands/zx_jobs_json.h).
 int printJobsJson(ZxJobList& jobs) {
   std::fflush(stdout);
-  return writeJobsJson(jobs, stdout) ? kOk : fail("standard output: cannot be written");
+  StandardOut out;
+  const bool written = writeJobsJson(jobs, out) && std::fflush(stdout) == 0;
+  return written ? kOk : fail("standard output: cannot be written");
 }
 
 // ---- The table of jobs -------------------------------------------------------
@@ -88,7 +97,7 @@ void printTable(const ZxJobList& jobs) {
     rows.push_back({std::to_string(job.id()), text(job.name()), text(job.user()), job.status().name(),
                     std::to_string(job.priority()),
                     std::to_string(tally.complete()) + "/" + std::to_string(tally.total()),
-                    submitTimeText(job)});
+                    text(job.timeSubmit().isSet() ? job.timeSubmit().dateText() : ZxString())});
   }
   // Columns are as wide as a terminal draws their texts: a job named in
   // Japanese takes two columns a character, one with an accent one.
@@ -125,23 +134,11 @@ ZxCall& theCall() {
 // with `error` set, when the supervisor is not host[:port].
 bool applyGlobals(const Globals& g, std::string& error) {
   if (!g.supervisor.empty()) {
-    std::string host = g.supervisor;
-    int port = 0;
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
-      const std::string digits = host.substr(colon + 1);
-      host.resize(colon);
-      char* end = nullptr;
-      const long value = digits.empty() ? 0 : std::strtol(digits.c_str(), &end, 10);
-      if (digits.empty() || *end != '\0' || value < 1 || value > 65535) host.clear();
-      port = static_cast<int>(value);
-    }
-    if (host.empty() || host.find('\0') != std::string::npos) {
-      error = "--supervisor '" + g.supervisor + "' is not HOST[:PORT]";
+    ZxString why;
+    if (!readSupervisorText(zxText(g.supervisor), theCall().supervisor, theCall().port, why)) {
+      error = "--" + text(why);
       return false;
     }
-    theCall().supervisor = zxText(host);
-    theCall().port = port;
   }
   theCall().timeoutMs = g.timeoutMs;
   return true;

@@ -52,6 +52,7 @@ const char kUsage[] =
     "  --max-connections N     requests served at once (default 64); more are turned away\n"
     "  --simulate SECONDS      run pending work: each item runs SECONDS, then completes\n"
     "  --timeout MS            each wait for a request's bytes (default 10000)\n"
+    "  --hold MS               hold each answer that long before sending it (for tests)\n"
     "  --max-request-bytes N   largest request payload (default 16777216)\n"
     "  --sync full|normal      database sync at commit (default full, see the README)\n"
     "  --admin USER            a user who may submit elite jobs and act on every job\n"
@@ -67,6 +68,7 @@ struct Options {
   std::string domain;
   int maxConnections = 64;
   int simulate = -1;
+  int holdMs = 0;
   int timeoutMs = 10000;
   long long maxRequestBytes = kMaxRequestBytes;
   bool syncNormal = false;
@@ -104,6 +106,7 @@ bool readOptions(int argc, char** argv, Options& o, bool* help) {
                                           "--max-connections",
                                           "--simulate",
                                           "--timeout",
+                                          "--hold",
                                           "--max-request-bytes",
                                           "--sync",
                                           "--admin",
@@ -140,6 +143,9 @@ bool readOptions(int argc, char** argv, Options& o, bool* help) {
     } else if (a == "--timeout") {
       ok = number(v, 1, 3600000, &n);
       o.timeoutMs = static_cast<int>(n);
+    } else if (a == "--hold") {
+      ok = number(v, 0, 3600000, &n);
+      o.holdMs = static_cast<int>(n);
     } else if (a == "--max-request-bytes") {
       ok = number(v, 1024, ZxConnection::kDefaultReceiveLimit, &n);
       o.maxRequestBytes = n;
@@ -266,6 +272,7 @@ int main(int argc, char** argv) {
   ss.requestTimeoutMs = o.timeoutMs;
   ss.maxRequestBytes = static_cast<uint32_t>(o.maxRequestBytes);
   ss.logRequests = !o.quiet;
+  ss.holdMs = o.holdMs;
   zxsup::Server server(handler, ss, logLine);
   if (!server.open(error)) {
     std::fprintf(stderr, "zxsupervisor: cannot listen on %s port %d: %s\n", o.bind.c_str(), o.port,

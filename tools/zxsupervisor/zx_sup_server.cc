@@ -190,6 +190,7 @@ void Server::serve(ZxConnection& c) {
     return;
   }
   request.reset();
+  if (settings_.holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings_.holdMs));
   const bool sent = c.send(answer.data(), answer.size()) > 0;
   ++served_;
   if (!sent) {

@@ -56,6 +56,10 @@ struct ServerSettings {
   int tickMs = 250;
   // Log request lines (turned-away and dropped connections are always logged).
   bool logRequests = true;
+  // Each answer is held this long before it goes (tests of clients that
+  // wait: calls that overlap, calls that are cancelled). Only the
+  // connection's own worker waits, so other requests are served meanwhile.
+  int holdMs = 0;
 };
 
 class Server {

@@ -127,8 +127,8 @@ def test_too_many_frames_fails_in_the_plugins_words():
     (["modify", "12", "--set", "priority"], "is not KEY=VALUE"),
     (["modify", "--set", "priority=1"], "you must specify at least one jobid"),
     (["--timeout", "0", "jobs"], ""),
-    (["--supervisor", "127.0.0.1:99999", "jobs"], "is not HOST[:PORT]"),
-    (["--supervisor", ":80", "kill", "12"], "is not HOST[:PORT]"),
+    (["--supervisor", "127.0.0.1:99999", "jobs"], "is not host[:port]"),
+    (["--supervisor", ":80", "kill", "12"], "is not host[:port]"),
 ])
 def test_usage_errors_exit_2_before_anything_is_sent(closed_port, args, words):
     # Every case would fail with 1 if it reached the closed port.

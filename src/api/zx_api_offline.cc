@@ -1,0 +1,332 @@
+// The C API's offline rules: frames, chunks, package strings, job flags,
+// job types, archives and the table of operations.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/zx_api_client.h"
+#include "api/zx_api_json.h"
+#include "commands/zx_frame_limits.h"
+#include "commands/zx_job_hash.h"
+#include "commands/zx_job_input.h"
+#include "commands/zx_jobs_json.h"
+#include "commands/zx_operations.h"
+#include "commands/zx_package_string.h"
+#include "commands/zx_package_tree.h"
+#include "config/zx_job_type.h"
+#include "model/zx_flags.h"
+#include "model/zx_string_list.h"
+#include "serial/zx_pack.h"
+#include "util/zx_frame_list.h"
+#include "util/zx_out_of_memory.h"
+
+namespace zxapi = zx::zxapi;
+using zx::ZxCall;
+using zx::ZxString;
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+
+int refuse(zxapi::Refusal& refusal, int status, const std::string& line) {
+  refusal.status = status;
+  refusal.line = line;
+  return status;
+}
+
+// Hands out a JSON value (bytes that are not UTF-8 replaced).
+int handOutJson(const json& value, char** out) {
+  *out = zxapi::handOut(value.dump(-1, ' ', false, json::error_handler_t::replace));
+  return *out ? ZX_OK : ZX_E_NOMEM;
+}
+
+template <class List>
+json textArray(const List& items) {
+  json out = json::array();
+  for (int i = 0; i < items.count(); ++i)
+    if (const ZxString* item = items.get(i)) out.push_back(text(*item));
+  return out;
+}
+
+struct NodeRelease {
+  void operator()(zx::PackageNode* node) const { zx::PackageNode::release(node); }
+};
+using NodePtr = std::unique_ptr<zx::PackageNode, NodeRelease>;
+
+// The package tree of a JSON value: an object a hash, an array an array, a
+// string, number or boolean (1 or 0) a scalar. Null and nesting deeper than
+// the package tree follows are refused.
+NodePtr treeOf(const json& value, int depth, std::string& error) {
+  if (depth > zx::kMaxPackageDepth) {
+    error = "value: nested deeper than 64 levels";
+    return nullptr;
+  }
+  NodePtr node(zx::PackageNode::create());
+  if (!node) return nullptr;
+  if (value.is_object() || value.is_array()) {
+    for (auto item = value.begin(); item != value.end(); ++item) {
+      NodePtr child = treeOf(item.value(), depth + 1, error);
+      if (!child) return nullptr;
+      if (value.is_object() && !child->setName(item.key().c_str(), static_cast<int>(item.key().size())))
+        return nullptr;
+      if (!node->addChild(child.release())) return nullptr;
+    }
+    return node;
+  }
+  std::string scalar;
+  if (value.is_string())
+    scalar = value.get<std::string>();
+  else if (value.is_boolean())
+    scalar = value.get<bool>() ? "1" : "0";
+  else if (value.is_number())
+    scalar = value.dump();
+  else {
+    error = "value: null is not a package value";
+    return nullptr;
+  }
+  if (!node->setValue(scalar.data(), static_cast<int>(scalar.size()))) return nullptr;
+  return node;
+}
+
+// The JSON value of one level of a package string and all below it: a hash
+// an object, an array an array, a scalar its text. A level deeper than the
+// package tree follows stays text.
+json valueOf(const char* bytes, int n, int depth) {
+  zx::PackageElementReader reader(bytes, n);
+  const char* b = nullptr;
+  int len = 0;
+  if (reader.kind() == zx::PackageKind::kArray && depth < zx::kMaxPackageDepth) {
+    json list = json::array();
+    while (reader.next(b, len)) list.push_back(valueOf(b, len, depth + 1));
+    return list;
+  }
+  if (reader.kind() == zx::PackageKind::kHash && depth < zx::kMaxPackageDepth) {
+    json object = json::object();
+    while (reader.next(b, len)) {
+      std::string key(b, static_cast<size_t>(len));
+      if (!reader.next(b, len)) break;  // a final key without a value
+      object[key] = valueOf(b, len, depth + 1);
+    }
+    return object;
+  }
+  if (reader.kind() == zx::PackageKind::kScalar && reader.next(b, len))
+    return std::string(b, static_cast<size_t>(len));
+  return std::string(bytes, static_cast<size_t>(n));
+}
+
+// The frame list outcome as the answer or a refusal naming the bound.
+int framesOutcome(zx::FrameList::Outcome outcome, const char* what, const zx::ZxBaseList<ZxString>& out,
+                  char** json_out, zxapi::Refusal& refusal) {
+  if (outcome != zx::FrameList::Outcome::kComplete) {
+    const ZxString line = zx::frameLimitText(what, outcome);
+    if (line.isEmpty()) return ZX_E_NOMEM;
+    return refuse(refusal, ZX_E_INPUT, text(line));
+  }
+  return handOutJson(textArray(out), json_out);
+}
+
+bool longText(const char* s) { return std::strlen(s) > zxapi::kMaxSmallJson; }
+
+}  // namespace
+
+extern "C" {
+
+int zx_frames(zx_client* client, const char* ranges, char** frames_json) {
+  if (!frames_json) return ZX_E_MISUSE;
+  *frames_json = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!ranges || longText(ranges)) return refuse(refusal, ZX_E_INPUT, "ranges: NULL or larger than 16 MiB");
+    zx::ZxBaseList<ZxString> out;
+    zx::FrameList frames;
+    const auto outcome = frames.expand(
+        ZxString(ranges), out,
+        zx::FrameList::ExpandLimits{zx::FrameList::kMaxExpandStrings, zx::FrameList::kMaxExpandBytes});
+    return framesOutcome(outcome, "frames", out, frames_json, refusal);
+  });
+}
+
+int zx_chunks(zx_client* client, int size, const char* ranges, char** chunks_json) {
+  if (!chunks_json) return ZX_E_MISUSE;
+  *chunks_json = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!ranges || longText(ranges)) return refuse(refusal, ZX_E_INPUT, "ranges: NULL or larger than 16 MiB");
+    if (size < 1) return refuse(refusal, ZX_E_INPUT, "size: " + std::to_string(size) + " is not 1 or more");
+    zx::ZxBaseList<ZxString> out;
+    const auto outcome = zx::FrameList::chunkRanges(ZxString(ranges), size, out);
+    return framesOutcome(outcome, "chunks", out, chunks_json, refusal);
+  });
+}
+
+int zx_pack(zx_client* client, const char* value_json, char** package) {
+  if (!package) return ZX_E_MISUSE;
+  *package = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!value_json || longText(value_json))
+      return refuse(refusal, ZX_E_INPUT, "value: NULL or larger than 16 MiB");
+    const json value = json::parse(value_json, nullptr, false);
+    if (value.is_discarded()) return refuse(refusal, ZX_E_INPUT, "value: not JSON");
+    std::string error;
+    NodePtr tree = treeOf(value, 0, error);
+    if (!tree) return error.empty() ? ZX_E_NOMEM : refuse(refusal, ZX_E_INPUT, error);
+    zx::ZxOutOfMemory::Watch watch;
+    const ZxString packed = zx::treeToPackage(tree.get());
+    if (watch.failed()) return refuse(refusal, ZX_E_INPUT, "value: too large to write as a package string");
+    *package = zxapi::handOut(packed.c_str(), static_cast<size_t>(packed.length()));
+    return *package ? ZX_OK : ZX_E_NOMEM;
+  });
+}
+
+int zx_unpack(zx_client* client, const char* package, char** value_json) {
+  if (!value_json) return ZX_E_MISUSE;
+  *value_json = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!package || longText(package))
+      return refuse(refusal, ZX_E_INPUT, "package: NULL or larger than 16 MiB");
+    return handOutJson(valueOf(package, static_cast<int>(std::strlen(package)), 0), value_json);
+  });
+}
+
+int zx_flags(zx_client* client, const char* names, long long* number) {
+  if (!number) return ZX_E_MISUSE;
+  *number = 0;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!names || longText(names)) return refuse(refusal, ZX_E_INPUT, "flags: NULL or larger than 16 MiB");
+    const ZxString list(names);
+    if (!zx::JobFlag::isValidJobFlags(list))
+      return refuse(refusal, ZX_E_INPUT, "'" + std::string(names) + "' holds a word that is not a job flag");
+    *number = zx::JobFlag::fromNames(list);
+    return ZX_OK;
+  });
+}
+
+int zx_flag_names(zx_client* client, long long number, char** names_json) {
+  if (!names_json) return ZX_E_MISUSE;
+  *names_json = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (number < INT_MIN || number > 0xFFFFFFFFLL)
+      return refuse(refusal, ZX_E_INPUT, std::to_string(number) + " is not a job flag number");
+    json out = json::array();
+    if (number != 0) {
+      const std::string names =
+          text(zx::JobFlag::toNames(static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(number)))));
+      size_t start = 0;
+      while (start <= names.size()) {
+        const size_t comma = std::min(names.find(',', start), names.size());
+        if (comma > start) out.push_back(names.substr(start, comma - start));
+        start = comma + 1;
+      }
+    }
+    return handOutJson(out, names_json);
+  });
+}
+
+int zx_job_types(zx_client* client, char** names_json) {
+  if (!names_json) return ZX_E_MISUSE;
+  *names_json = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal&) {
+    zx::ZxStringList names;
+    zx::listJobTypes(ZxString(), names);
+    std::vector<std::string> sorted;
+    for (int i = 0; i < names.count(); ++i) sorted.push_back(text(*names.get(i)));
+    std::sort(sorted.begin(), sorted.end());
+    return handOutJson(json(sorted), names_json);
+  });
+}
+
+int zx_job_config(zx_client* client, const char* job_type, char** config_json) {
+  if (!config_json) return ZX_E_MISUSE;
+  *config_json = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!job_type || longText(job_type)) return refuse(refusal, ZX_E_INPUT, "job type: NULL");
+    const zx::ZxJobType type{ZxString(job_type)};
+    if (!type.valid())
+      return refuse(refusal, ZX_E_INPUT, "no job type '" + std::string(job_type) + "' is installed");
+    json config = json::object();
+    type.values().values().forEach(
+        [&](const ZxString& key, const ZxString* value) { config[text(key)] = value ? text(*value) : ""; });
+    return handOutJson(config, config_json);
+  });
+}
+
+int zx_job_config_value(zx_client* client, const char* job_type, const char* key, int resolve, char** value) {
+  if (!value) return ZX_E_MISUSE;
+  *value = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!job_type || !key || longText(job_type) || longText(key))
+      return refuse(refusal, ZX_E_INPUT, "job type or key: NULL");
+    const ZxString answer = zx::jobTypeValue(ZxString(job_type), ZxString(key), resolve != 0);
+    *value = zxapi::handOut(answer.c_str(), static_cast<size_t>(answer.length()));
+    return *value ? ZX_OK : ZX_E_NOMEM;
+  });
+}
+
+int zx_archive(zx_client* client, const char* job_json, const char* path, char** job_json_out) {
+  if (!job_json_out) return ZX_E_MISUSE;
+  *job_json_out = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+    if (!job_json || !path) return refuse(refusal, ZX_E_INPUT, "job or path: NULL");
+    zx::ZxJobList jobs;
+    ZxString error;
+    if (!zx::readJobs(job_json, std::strlen(job_json), jobs, error))
+      return refuse(refusal, ZX_E_INPUT, text(error));
+    if (jobs.count() != 1)
+      return refuse(refusal, ZX_E_INPUT, "archive: one job, not " + std::to_string(jobs.count()));
+    if (jobs.get(0)->writeFile(ZxString(path), zx::ZxPack::kFormBinary) == 0)
+      return refuse(refusal, ZX_E_INPUT, std::string(path) + ": cannot be written");
+    zxapi::OwnedText owned;
+    if (!zx::writeJobsJson(jobs, owned, false)) return ZX_E_NOMEM;
+    // One object, not the array of answers.
+    std::unique_ptr<char, void (*)(void*)> all(owned.release(), zx_free);
+    if (!all) return ZX_E_NOMEM;
+    const size_t n = std::strlen(all.get());
+    *job_json_out = n >= 2 ? zxapi::handOut(all.get() + 1, n - 2) : nullptr;
+    return *job_json_out ? ZX_OK : ZX_E_NOMEM;
+  });
+}
+
+int zx_operations(zx_client* client, char** out) {
+  if (!out) return ZX_E_MISUSE;
+  *out = nullptr;
+  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal&) {
+    static const char* const kKinds[] = {"submit", "query", "command", "modify"};
+    json operations = json::array();
+    for (const zx::ZxOperation& row : zx::kOperations) {
+      json options = json::array();
+      if (row.options & zx::kOptionIds) options.push_back("ids");
+      if (row.options & zx::kOptionStatusFlags) options.push_back("status_flags");
+      if (row.options & zx::kOptionStatus) options.push_back("status");
+      if (row.options & zx::kOptionFilters) options.push_back("filters");
+      if (row.options & zx::kOptionQueryUser) options.push_back("user");
+      if (row.options & zx::kOptionLong) options.push_back("long");
+      operations.push_back({{"name", row.name},
+                            {"mel", row.melName},
+                            {"kind", kKinds[static_cast<int>(row.kind)]},
+                            {"summary", row.summary},
+                            {"options", options}});
+    }
+    json flags = json::array();
+    for (const zx::ZxStatusFlag& flag : zx::kStatusFlags)
+      flags.push_back({{"name", flag.name}, {"help", flag.help}});
+    json filters = json::array();
+    for (const zx::ZxTextFilter& filter : zx::kTextFilters)
+      filters.push_back({{"name", filter.name}, {"help", filter.help}});
+    json modify = json::array();
+    zx::forEachHashKey(zx::HashRecord::kModify, [&](const char* key, zx::HashValue kind) {
+      modify.push_back({{"name", key}, {"type", kind == zx::HashValue::kInteger ? "integer" : "text"}});
+    });
+    return handOutJson({{"operations", operations},
+                        {"status_flags", flags},
+                        {"filters", filters},
+                        {"modify_fields", modify}},
+                       out);
+  });
+}
+
+}  // extern "C"
