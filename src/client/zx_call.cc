@@ -62,7 +62,10 @@ bool ZxCall::finish(bool ok, bool outOfMemory) noexcept {
   if (interrupt_.cancelled()) {
     error_ = ZxErr(ZxErr::kCancelled);
     failure_ = Failure::kCancelled;
-  } else if (interrupt_.expired() && failure_ == Failure::kTransport) {
+  } else if (failure_ == Failure::kTransport && interrupt_.deadlineMs > 0 &&
+             ZxInterrupt::nowMs() + ZxInterrupt::kSliceMs >= interrupt_.deadlineMs) {
+    // A wait cut to the deadline ends a moment before it: a transport
+    // failure that close to the limit is the limit's doing.
     failure_ = Failure::kTimedOut;
     if (error_.code() != ZxErr::kCallTimedOut) {
       // The transport's own time-out names the wait that ran out; the
