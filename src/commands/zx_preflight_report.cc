@@ -1,11 +1,14 @@
 // The preflight report's JSON, package string and text.
 #include "commands/zx_preflight_report.h"
 
-#include <nlohmann/json.hpp>
-
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "commands/zx_job_fields.h"
 #include "commands/zx_package_string.h"
@@ -14,216 +17,344 @@
 #include "model/zx_flags.h"
 #include "model/zx_string_list.h"
 #include "util/zx_out_of_memory.h"
+#include "util/zx_utf8.h"
 
 namespace zx {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+
+// The report as a tree of values, written as JSON or as a package string.
+// Plain standard containers: freeing them never allocates, so a report
+// whose making runs out of memory unwinds cleanly.
+struct Value {
+  enum Kind { kText, kNumber, kObject, kArray };
+  Kind kind = kText;
+  std::string key;   // its key in an object
+  std::string text;  // a text, or a number's decimal digits
+  std::vector<Value> items;
+
+  static Value ofText(std::string t) {
+    Value v;
+    v.text = std::move(t);
+    return v;
+  }
+  static Value ofNumber(long long n) {
+    Value v;
+    v.kind = kNumber;
+    v.text = std::to_string(n);
+    return v;
+  }
+  static Value object() {
+    Value v;
+    v.kind = kObject;
+    return v;
+  }
+  static Value array() {
+    Value v;
+    v.kind = kArray;
+    return v;
+  }
+  // Sets the member `name` of an object (replacing one of that name).
+  Value& set(const std::string& name, Value value) {
+    value.key = name;
+    for (Value& item : items)
+      if (item.key == name) return item = std::move(value);
+    items.push_back(std::move(value));
+    return items.back();
+  }
+  const Value* find(const std::string& name) const {
+    for (const Value& item : items)
+      if (item.key == name) return &item;
+    return nullptr;
+  }
+  void push(Value value) { items.push_back(std::move(value)); }
+  bool empty() const { return kind == kText ? text.empty() : kind == kNumber ? false : items.empty(); }
+  bool operator==(const Value& o) const {
+    if (kind != o.kind || text != o.text || items.size() != o.items.size()) return false;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i].key != o.items[i].key || !(items[i] == o.items[i])) return false;
+    return true;
+  }
+};
 
 struct NodeRelease {
   void operator()(PackageNode* node) const { PackageNode::release(node); }
 };
 
-// A package tree as a JSON value, as the job answers write it: a node with
+// A package tree as a value, as the job answers write it: a node with
 // children an object when one of them has a name, else an array; a node
-// without children a string. Nested no deeper than the tree reader allows.
-Json treeJson(const PackageNode* node) {
+// without children a text. Nested no deeper than the tree reader allows.
+Value treeValue(const PackageNode* node) {
   const int n = node->childCount();
-  if (n == 0) return Json(std::string(node->value(), static_cast<size_t>(node->valueLength())));
+  if (n == 0) return Value::ofText(std::string(node->value(), static_cast<size_t>(node->valueLength())));
   bool named = false;
   for (int i = 0; i < n && !named; ++i) named = node->childAt(i)->hasName();
-  Json level = named ? Json::object() : Json::array();
+  Value level = named ? Value::object() : Value::array();
   for (int i = 0; i < n; ++i) {
     const PackageNode* child = node->childAt(i);
     if (named)
-      level[std::string(child->name(), static_cast<size_t>(child->nameLength()))] = treeJson(child);
+      level.set(std::string(child->name(), static_cast<size_t>(child->nameLength())), treeValue(child));
     else
-      level.push_back(treeJson(child));
+      level.push(treeValue(child));
   }
   return level;
 }
 
 // The fields of a record (commands/zx_job_fields.h) as the members of one
-// JSON object.
-class JsonFields {
+// object.
+class ValueFields {
  public:
-  explicit JsonFields(Json& object) : object_(object) {}
+  explicit ValueFields(Value& object) : object_(object) {}
 
-  void number(const char* key, long long value) { object_[key] = value; }
-  void text(const char* key, const ZxString& value) { object_[key] = zx::text(value); }
-  void text(const char* key, const char* value) { object_[key] = value; }
+  void number(const char* key, long long value) { object_.set(key, Value::ofNumber(value)); }
+  void text(const char* key, const ZxString& value) { object_.set(key, Value::ofText(zx::text(value))); }
+  void text(const char* key, const char* value) { object_.set(key, Value::ofText(value)); }
   void package(const char* key, const ZxString& compact) {
     std::unique_ptr<PackageNode, NodeRelease> tree(compact.isEmpty() ? nullptr : readCompact(compact));
-    object_[key] = tree ? treeJson(tree.get()) : Json("");
+    object_.set(key, tree ? treeValue(tree.get()) : Value::ofText(""));
   }
   template <class F>
   void hash(const char* key, F&& fill) {
-    Json nested = Json::object();
-    JsonFields fields(nested);
+    Value nested = Value::object();
+    ValueFields fields(nested);
     fill(fields);
-    object_[key] = std::move(nested);
+    object_.set(key, std::move(nested));
   }
   class List {
    public:
-    explicit List(Json& array) : array_(array) {}
+    explicit List(Value& array) : array_(array) {}
     template <class F>
     void item(F&& fill) {
-      Json nested = Json::object();
-      JsonFields fields(nested);
+      Value nested = Value::object();
+      ValueFields fields(nested);
       fill(fields);
-      array_.push_back(std::move(nested));
+      array_.push(std::move(nested));
     }
 
    private:
-    Json& array_;
+    Value& array_;
   };
   template <class F>
   void list(const char* key, F&& fill) {
-    Json array = Json::array();
+    Value array = Value::array();
     List items(array);
     fill(items);
-    object_[key] = std::move(array);
+    object_.set(key, std::move(array));
   }
 
  private:
-  Json& object_;
+  Value& object_;
 };
 
-Json stringHash(const ZxStringHash& hash) {
-  Json object = Json::object();
+Value stringHash(const ZxStringHash& hash) {
+  Value object = Value::object();
   hash.forEach([&](const ZxString& key, const ZxString* value) {
-    object[text(key)] = value ? text(*value) : std::string();
+    object.set(text(key), Value::ofText(value ? text(*value) : std::string()));
   });
   return object;
 }
 
 // Every field of a completed job: the job answer's, then the completion's.
-Json jobObject(const ZxJob& job) {
-  Json object = Json::object();
-  JsonFields fields(object);
+Value jobObject(const ZxJob& job) {
+  Value object = Value::object();
+  ValueFields fields(object);
   zxjobfields::visitJob(job, fields);
-  object["kind"] = text(job.kind());
-  object["account"] = text(job.account());
-  object["domain"] = text(job.domain());
-  object["mailaddress"] = text(job.mailAddress());
-  object["dependency"] = text(job.dependency());
-  object["hostorder"] = text(job.hostOrder());
-  object["omithosts"] = text(job.omitHosts());
-  object["omitgroups"] = text(job.omitGroups());
-  object["retrysubjob"] = job.retrySubjob();
-  object["retrywork"] = job.retryWork();
-  object["timeout"] = job.timeout();
-  object["flags"] = text(job.flagsText());
-  object["path"] = text(job.path());
-  Json callbacks = Json::array();
+  object.set("kind", Value::ofText(text(job.kind())));
+  object.set("account", Value::ofText(text(job.account())));
+  object.set("domain", Value::ofText(text(job.domain())));
+  object.set("mailaddress", Value::ofText(text(job.mailAddress())));
+  object.set("dependency", Value::ofText(text(job.dependency())));
+  object.set("hostorder", Value::ofText(text(job.hostOrder())));
+  object.set("omithosts", Value::ofText(text(job.omitHosts())));
+  object.set("omitgroups", Value::ofText(text(job.omitGroups())));
+  object.set("retrysubjob", Value::ofNumber(job.retrySubjob()));
+  object.set("retrywork", Value::ofNumber(job.retryWork()));
+  object.set("timeout", Value::ofNumber(job.timeout()));
+  object.set("flags", Value::ofText(text(job.flagsText())));
+  object.set("path", Value::ofText(text(job.path())));
+  Value callbacks = Value::array();
   for (int i = 0; i < job.callbacks().count(); ++i) {
     const ZxCallback* callback = job.callbacks().get(i);
     if (!callback) continue;
-    callbacks.push_back({{"triggers", text(callback->triggers())},
-                         {"language", text(callback->languageText())},
-                         {"code", text(callback->code())},
-                         {"maximum", callback->maximum()}});
+    Value one = Value::object();
+    one.set("triggers", Value::ofText(text(callback->triggers())));
+    one.set("language", Value::ofText(text(callback->languageText())));
+    one.set("code", Value::ofText(text(callback->code())));
+    one.set("maximum", Value::ofNumber(callback->maximum()));
+    callbacks.push(std::move(one));
   }
-  object["callbacks"] = std::move(callbacks);
-  Json environment = Json::object();
+  object.set("callbacks", std::move(callbacks));
+  Value environment = Value::object();
   const ZxEnv& env = job.env();
   for (int i = 0; i < env.keys().count() && i < env.values().count(); ++i) {
     const ZxString* name = env.keys().get(i);
     const ZxString* value = env.values().get(i);
-    if (name) environment[text(*name)] = value ? text(*value) : std::string();
+    if (name) environment.set(text(*name), Value::ofText(value ? text(*value) : std::string()));
   }
-  object["environment"] = std::move(environment);
-  object["cwd"] = text(env.cwd());
-  object["mounts"] = stringHash(env.mounts());
-  object["pathmap"] = {{"direct", stringHash(job.pathMap().directMap())},
-                       {"logical", stringHash(job.pathMap().logicalMap())}};
+  object.set("environment", std::move(environment));
+  object.set("cwd", Value::ofText(text(env.cwd())));
+  object.set("mounts", stringHash(env.mounts()));
+  Value pathmap = Value::object();
+  pathmap.set("direct", stringHash(job.pathMap().directMap()));
+  pathmap.set("logical", stringHash(job.pathMap().logicalMap()));
+  object.set("pathmap", std::move(pathmap));
   return object;
 }
 
 // Where each value of the job came from: the completion's trace, else the
 // caller for a value a fresh job does not hold.
-Json sourcesObject(const ZxJobPreflight& entry, const Json& job, const Json& fresh) {
-  Json sources = Json::object();
-  auto sourceOf = [&](const std::string& key) -> const char* {
+Value sourcesObject(const ZxJobPreflight& entry, const Value& job, const Value& fresh) {
+  Value sources = Value::object();
+  auto sourceOf = [&](const std::string& key) {
     const ZxValueSource* source = entry.trace ? entry.trace->sourceOf(key) : nullptr;
-    return valueSourceName(source ? *source : ZxValueSource::kCaller);
+    return Value::ofText(valueSourceName(source ? *source : ZxValueSource::kCaller));
   };
-  for (const auto& member : job.items()) {
-    const std::string& key = member.key();
-    const auto freshValue = fresh.find(key);
-    const bool set = freshValue == fresh.end() ? !member.value().empty() : *freshValue != member.value();
-    if (set || (entry.trace && entry.trace->sourceOf(key))) sources[key] = sourceOf(key);
+  for (const Value& member : job.items) {
+    const std::string& key = member.key;
+    const Value* freshValue = fresh.find(key);
+    const bool set = freshValue ? !(*freshValue == member) : !member.empty();
+    if (set || (entry.trace && entry.trace->sourceOf(key))) sources.set(key, sourceOf(key));
     if (key == "flags") {
       const ZxFlagTable& table = JobFlag::table();
       for (int i = 0; i < table.count(); ++i) {
         const ZxNamedValue& row = table.row(i);
-        if (row.written && (entry.job->flags() & row.value) != 0)
-          sources[std::string("flags.") + row.name] = sourceOf(std::string("flags.") + row.name);
+        const std::string name = std::string("flags.") + row.name;
+        if (row.written && (entry.job->flags() & row.value) != 0) sources.set(name, sourceOf(name));
       }
     } else if (key == "mounts") {
-      for (const auto& drive : member.value().items())
-        sources["mounts." + drive.key()] = sourceOf("mounts." + drive.key());
+      for (const Value& drive : member.items)
+        sources.set("mounts." + drive.key, sourceOf("mounts." + drive.key));
     }
   }
   return sources;
 }
 
-Json reportJson(const ZxPreflightReport& report) {
+Value reportValue(const ZxPreflightReport& report) {
   const ZxJob freshJob;
-  const Json fresh = jobObject(freshJob);
-  Json jobs = Json::array();
+  const Value fresh = jobObject(freshJob);
+  Value jobs = Value::array();
   for (const ZxJobPreflight& entry : report.jobs) {
-    Json job = jobObject(*entry.job);
-    Json sources = sourcesObject(entry, job, fresh);
-    Json ordered = Json::object();
-    ordered["job"] = std::move(job);
-    ordered["sources"] = std::move(sources);
-    Json work = Json::array();
-    for (const ZxWorkFrames& item : entry.work)
-      work.push_back({{"name", item.name}, {"frames", item.frames}});
-    ordered["work"] = std::move(work);
-    Json findings = Json::array();
-    for (const ZxFinding& finding : entry.findings)
-      findings.push_back({{"level", findingLevelName(finding.level)},
-                          {"code", finding.code},
-                          {"key", finding.key},
-                          {"message", finding.message}});
-    ordered["findings"] = std::move(findings);
-    if (entry.parent >= 0) ordered["parent"] = entry.parent;
-    jobs.push_back(std::move(ordered));
+    Value one = Value::object();
+    Value job = jobObject(*entry.job);
+    Value sources = sourcesObject(entry, job, fresh);
+    one.set("job", std::move(job));
+    one.set("sources", std::move(sources));
+    Value work = Value::array();
+    for (const ZxWorkFrames& item : entry.work) {
+      Value w = Value::object();
+      w.set("name", Value::ofText(item.name));
+      Value frames = Value::array();
+      for (int frame : item.frames) frames.push(Value::ofNumber(frame));
+      w.set("frames", std::move(frames));
+      work.push(std::move(w));
+    }
+    one.set("work", std::move(work));
+    Value findings = Value::array();
+    for (const ZxFinding& finding : entry.findings) {
+      Value f = Value::object();
+      f.set("level", Value::ofText(findingLevelName(finding.level)));
+      f.set("code", Value::ofText(finding.code));
+      f.set("key", Value::ofText(finding.key));
+      f.set("message", Value::ofText(finding.message));
+      findings.push(std::move(f));
+    }
+    one.set("findings", std::move(findings));
+    if (entry.parent >= 0) one.set("parent", Value::ofNumber(entry.parent));
+    jobs.push(std::move(one));
   }
-  return Json{{"jobs", std::move(jobs)}};
+  Value top = Value::object();
+  top.set("jobs", std::move(jobs));
+  return top;
 }
 
-// A JSON value as a package string: an object a hash, an array an array,
-// a string its text, a number its decimal text, a boolean "1" or "0", null
-// "". False when the text would pass kMaxPackageText.
-bool packageOf(const Json& value, ZxString& out) {
-  if (value.is_object() || value.is_array()) {
+// A JSON string: quotes and backslashes escaped, control characters as
+// \uXXXX, bytes that are not UTF-8 as U+FFFD.
+void appendJsonString(const std::string& value, std::string& out) {
+  out += '"';
+  const char* p = value.data();
+  const size_t n = value.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      ++i;
+      continue;
+    }
+    size_t used = 1;
+    if (utf8::decode(p + i, n - i, used) < 0)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(p + i, used);
+    i += used;
+  }
+  out += '"';
+}
+
+void appendJson(const Value& value, bool pretty, int depth, std::string& out) {
+  if (value.kind == Value::kText) return appendJsonString(value.text, out);
+  if (value.kind == Value::kNumber) {
+    out += value.text;
+    return;
+  }
+  const bool object = value.kind == Value::kObject;
+  out += object ? '{' : '[';
+  bool first = true;
+  for (const Value& item : value.items) {
+    if (!first) out += ',';
+    first = false;
+    if (pretty) out.append("\n").append(static_cast<size_t>(2 * (depth + 1)), ' ');
+    if (object) {
+      appendJsonString(item.key, out);
+      out += pretty ? ": " : ":";
+    }
+    appendJson(item, pretty, depth + 1, out);
+  }
+  if (pretty && !value.items.empty()) out.append("\n").append(static_cast<size_t>(2 * depth), ' ');
+  out += object ? '}' : ']';
+}
+
+// A value as a package string: an object a hash, an array an array, a text
+// or a number its text. False when the text would pass kMaxPackageText.
+bool packageOf(const Value& value, ZxString& out) {
+  if (value.kind == Value::kObject || value.kind == Value::kArray) {
+    const bool object = value.kind == Value::kObject;
     ZxStringList level;
-    if (!level.add(value.is_object() ? "hash" : "array")) return false;
+    if (!level.add(object ? "hash" : "array")) return false;
     ZxString element;
-    for (const auto& member : value.items()) {
-      if (value.is_object() &&
-          !level.add(ZxString(member.key().c_str(), static_cast<int>(member.key().size()))))
-        return false;
+    for (const Value& item : value.items) {
+      if (object && !level.add(ZxString(item.key.c_str(), static_cast<int>(item.key.size())))) return false;
       element = ZxString();
-      if (!packageOf(member.value(), element) || !level.add(element)) return false;
+      if (!packageOf(item, element) || !level.add(element)) return false;
     }
     writePackage(level, out);
-  } else if (value.is_string()) {
-    const std::string& s = value.get_ref<const std::string&>();
-    out = ZxString(s.c_str(), static_cast<int>(s.size()));
-  } else if (value.is_boolean()) {
-    out = value.get<bool>() ? "1" : "0";
-  } else if (value.is_number()) {
-    const std::string s = value.dump();
-    out = ZxString(s.c_str(), static_cast<int>(s.size()));
   } else {
-    out = ZxString();
+    out = ZxString(value.text.c_str(), static_cast<int>(value.text.size()));
   }
   if (out.length() > kMaxPackageText) {
     ZxOutOfMemory::note();
@@ -248,20 +379,26 @@ bool writePreflightJson(const ZxPreflightReport& report, ZxTextOut& out, bool pr
   ZxOutOfMemory::Watch watch;
   std::string textOut;
   try {
-    textOut = reportJson(report).dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    appendJson(reportValue(report), pretty, 0, textOut);
+    if (pretty) textOut += '\n';
   } catch (const std::bad_alloc&) {
     ZxOutOfMemory::note();
     return false;
+  } catch (const std::length_error&) {
+    ZxOutOfMemory::note();
+    return false;
   }
-  if (pretty) textOut += '\n';
   return !watch.failed() && out.write(textOut.data(), textOut.size());
 }
 
 ZxString preflightPackage(const ZxPreflightReport& report) {
   ZxString out;
   try {
-    if (!packageOf(reportJson(report), out)) return ZxString();
+    if (!packageOf(reportValue(report), out)) return ZxString();
   } catch (const std::bad_alloc&) {
+    ZxOutOfMemory::note();
+    return ZxString();
+  } catch (const std::length_error&) {
     ZxOutOfMemory::note();
     return ZxString();
   }
