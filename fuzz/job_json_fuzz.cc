@@ -7,8 +7,8 @@
 // terminal); an acceptance appends at least one job (names one field). A
 // package string that the strict reader accepts, and that holds nothing MEL's
 // reader takes differently (tabs and line breaks, which the strict reader
-// takes for blanks, and blanks around the hash), reads into exactly the
-// job MEL's reader makes of it.
+// takes for blanks at every level, and blanks around the hash), reads into
+// exactly the job MEL's reader makes of it.
 #include <cstring>
 #include <memory>
 
@@ -46,11 +46,17 @@ bool samePacked(const ZxJob& a, const ZxJob& b) {
   return na == nb && (na == 0 || std::memcmp(wa.data(), wb.data(), static_cast<size_t>(na)) == 0);
 }
 
-// Whether MEL's reader reads the text by the strict reader's own rules.
+// Whether MEL's reader reads the text by the strict reader's own rules:
+// no blanks around the hash, and no tab or line break, neither in the text
+// nor in a nested level (where an escape "\t", "\n" or "\r" of the level
+// around it puts one).
 bool readAlike(const char* text, size_t n) {
   if (n < 2 || text[0] != '{' || text[n - 1] != '}') return false;
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n; ++i) {
     if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') return false;
+    if (text[i] == '\\' && i + 1 < n && (text[i + 1] == 't' || text[i + 1] == 'n' || text[i + 1] == 'r'))
+      return false;
+  }
   return true;
 }
 

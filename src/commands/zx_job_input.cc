@@ -278,9 +278,11 @@ bool isJson(const char* text, size_t n) {
 }  // namespace
 
 bool readJobsJson(const char* text, size_t n, ZxJobList& jobs, ZxString& error) {
+  ZxOutOfMemory::Watch watch;  // the builder's own records included
   TypedJobBuilder builder(TypedJobBuilder::Goal::kJobs, TypedJobBuilder::Words::kJson);
-  if (!readJson(text, n, builder, error)) return false;
-  if (handOver(builder.jobs(), jobs)) return true;
+  const bool ok = readJson(text, n, builder, error);
+  if (!watch.failed() && !ok) return false;
+  if (!watch.failed() && handOver(builder.jobs(), jobs)) return true;
   error = "out of memory";
   return false;
 }
@@ -322,11 +324,16 @@ bool readJobs(const char* text, size_t n, ZxJobList& jobs, ZxString& error) {
 }
 
 bool readModifyJson(const char* text, size_t n, ZxModifyCommand& request, ZxString& error) {
+  ZxOutOfMemory::Watch watch;
   TypedJobBuilder builder(TypedJobBuilder::Goal::kModify, TypedJobBuilder::Words::kJson);
   // Fields the object does not name keep the request's values.
   builder.modifyJob() = request.job();
-  if (!readJson(text, n, builder, error)) return false;
-  ZxOutOfMemory::Watch watch;
+  const bool ok = readJson(text, n, builder, error);
+  if (watch.failed()) {
+    error = "out of memory";
+    return false;
+  }
+  if (!ok) return false;
   request.job() = builder.modifyJob();
   const ZxStringList& names = builder.modifyFields();
   for (int i = 0; i < names.count(); ++i) {
