@@ -44,6 +44,9 @@ void appendShown(ZxString& out, const char* bytes, size_t n) {
   if (shown < n) out.append("...");
 }
 
+// A NUL byte (JSON's \u0000) is refused in every text: wherever a text is
+// read as a C string (the supervisor's side, a job type's script) it would
+// end there, and the rest would be lost without a word.
 bool holdsNul(const char* bytes, size_t n) { return n > 0 && std::memchr(bytes, 0, n) != nullptr; }
 
 enum class Literal { kInteger, kNotInteger, kOutOfRange };
