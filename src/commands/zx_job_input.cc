@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
