@@ -22,7 +22,9 @@
 //     hashes).
 //   - readJobs() tells them apart by the first bytes: "[" or "{" followed by
 //     a quoted key and ":" (or "}") is JSON, and so is any other JSON value
-//     (which is then refused); other text is a package string.
+//     (which is then refused), and "{" followed by a word and ":" (a key
+//     left unquoted: no key of a job hash holds a ":"); other text is a
+//     package string.
 //
 // Errors name where: a JSON text that is cut, empty, not UTF-8, not JSON,
 // or holds a number out of range is refused with its line and column
