@@ -63,8 +63,11 @@ bool readJobPackage(const char* text, size_t n, ZxJobList& jobs, ZxString& error
 // type, or an object with no field.
 bool readModifyJson(const char* text, size_t n, ZxModifyCommand& request, ZxString& error);
 
-// The size of `job` as a request carries it (its packed binary form).
-int64_t packedJobSize(const ZxJob& job);
+// The size of `job` as a request carries it (its packed binary form); -1
+// when memory runs out. The job's agenda is set aside while the rest is
+// packed and put back before this returns (so a large job is not packed
+// whole only to be measured): the job is otherwise unchanged.
+int64_t packedJobSize(ZxJob& job);
 // Checks that the jobs fit one request (kMaxRequestBytes of
 // message/zx_protocol.h): false, with an error naming the
 // job ("job 3 is 20.5 MiB packed, more than the 16 MiB one request may

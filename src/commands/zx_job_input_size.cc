@@ -57,11 +57,7 @@ ZxString limitText() {
 
 }  // namespace
 
-int64_t packedJobSize(const ZxJob& job) {
-  // Jobs live in lists and are never const objects: the agenda set aside
-  // is back in place before this returns, and nothing else changes.
-  return measure(const_cast<ZxJob&>(job));
-}
+int64_t packedJobSize(ZxJob& job) { return measure(job); }
 
 bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
   ZxOutOfMemory::Watch watch;
@@ -73,10 +69,10 @@ bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
   const int64_t envelope = writer.pack(request.message());
   writer.release();
   int64_t total = envelope;
-  const ZxJob empty;
+  ZxJob empty;
   for (int i = 0; i < jobs.count() && envelope > 0; ++i) {
     ZxJob* job = jobs.get(i);
-    const int64_t size = job ? measure(*job) : packedJobSize(empty);
+    const int64_t size = measure(job ? *job : empty);
     if (size < 0) break;
     const int64_t item = kNestedHeader + size - kVersionWord;
     if (envelope + item > kMaxRequestBytes) {
