@@ -63,10 +63,14 @@ std::string mebibytes(int64_t bytes) {
 void checkRequestSizes(ZxPreflightReport& report) {
   bool eachFits = true;
   ZxJobPreflight* last = nullptr;
+  int top = 0;
   for (ZxJobPreflight& job : report.jobs) {
     if (job.parent != -1) continue;  // a child travels inside its parent
     last = &job;
-    const int64_t size = packedJobSize(*job.job);
+    // The report's own copy of the job (the entry's is the same job, read only).
+    ZxJob* completed = report.completed.get(top++);
+    if (!completed) continue;
+    const int64_t size = packedJobSize(*completed);
     if (size <= kMaxRequestBytes) continue;
     eachFits = false;
     addFinding(job, ZxFindingLevel::kError, "request.too_large", "",
