@@ -161,7 +161,7 @@ TEST_F(MelPreflightTest, AReportWithoutFindingsAndRefusedArguments) {
 
 class MelMenuPreflightTest : public MelPreflightTest {
  protected:
-  MelRun submit(const std::string& scene) {
+  MelRun submit(const std::string& scene, bool anyway = false) {
     server_.reset(new zxtest::ScriptedSupervisor);
     ZxJobList* accepted = new ZxJobList;
     ZxJob* job = new ZxJob;
@@ -171,7 +171,8 @@ class MelMenuPreflightTest : public MelPreflightTest {
     writeConf(server_->port());
     env_.set("ZX_SUPERVISOR", "127.0.0.1");
     return meltest::runMelhost(
-        {"-p", ZX_PLUGIN_PATH, "-c", "zx_menu_submit_job(" + melQuoted(scene) + ", 1, 3)"});
+        {"-p", ZX_PLUGIN_PATH, "-c",
+         "zx_menu_submit_job(" + melQuoted(scene) + ", 1, 3, " + (anyway ? "1" : "0") + ")"});
   }
   std::unique_ptr<zxtest::ScriptedSupervisor> server_;
 };
@@ -187,6 +188,11 @@ TEST_F(MelMenuPreflightTest, TheSubmitItemChecksFirstAndSendsNothingWhileThereAr
   EXPECT_NE(refused.err.find("// Warning: Nothing was submitted: the farm could not run " + missing),
             std::string::npos)
       << refused.err;
+  // Submit Scene Anyway: the same check, and the job goes all the same (a
+  // path only the render hosts see reads as missing here).
+  MelRun forced = submit(missing, true);
+  EXPECT_EQ(server_->count(), 1) << forced.out << forced.err;
+  EXPECT_NE(forced.err.find("[path.missing]"), std::string::npos) << forced.err;
 
   // A warning (a scene in a temporary folder) is shown, and the job goes.
   MelRun sent = submit(scene_);
