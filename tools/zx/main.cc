@@ -174,9 +174,11 @@ int run(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();  // --supervisor and --timeout after the subcommand too
   std::string supervisor, timeout;
-  app.add_option("--supervisor", supervisor, "Supervisor to ask, HOST[:PORT], in place of zx.conf's");
+  app.add_option("--supervisor", supervisor, "Supervisor to ask, HOST[:PORT], in place of zx.conf's")
+      ->type_name("HOST[:PORT]");
   app.add_option("--timeout", timeout,
-                 "Time limit of each call to the supervisor in seconds (fractions allowed; at most 86400)");
+                 "Time limit of each call to the supervisor in seconds (fractions allowed; at most 86400)")
+      ->type_name("SECONDS");
   app.footer(
       "Exit status: 0 success, 1 failure (one line on standard error), 2 usage error, 3 zx wait timed out.");
 

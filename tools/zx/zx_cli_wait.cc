@@ -282,8 +282,10 @@ void addWaitCommand(CLI::App& app, std::function<int()>& action) {
   CLI::App* sub = app.add_subcommand("wait", "Wait until jobs end, showing their progress");
   sub->add_option("IDS", a->ids, "Job ids")->required();
   sub->add_option("--timeout", a->timeout,
-                  "Give up after S seconds (exit status 3); without it the wait has no end of its own");
-  sub->add_option("--interval", a->interval, "Ask the supervisor every S seconds (default 1)");
+                  "Give up after S seconds (exit status 3); without it the wait has no end of its own")
+      ->type_name("SECONDS");
+  sub->add_option("--interval", a->interval, "Ask the supervisor every S seconds (default 1)")
+      ->type_name("SECONDS");
   sub->footer("Exit status: 0 every job complete, 1 a job ended otherwise (named), 3 the time ran out.");
   sub->callback([&action, a] { action = [a] { return runWait(*a); }; });
 }
