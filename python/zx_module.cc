@@ -231,6 +231,7 @@ void checkHashDict(py::handle value, HashRecord record) {
         break;
       case HashValue::kTally:
       case HashValue::kPackage:
+      case HashValue::kTime:
       case HashValue::kUnknown:
         break;
     }

@@ -23,6 +23,7 @@
 #include "client/zx_ping.h"
 #include "client/zx_version.h"
 #include "commands/zx_frame_limits.h"
+#include "commands/zx_hash_keys.h"
 #include "commands/zx_job_hash.h"
 #include "commands/zx_job_selection.h"
 #include "commands/zx_operations.h"
@@ -141,8 +142,9 @@ void noteCompletions() {
   for (int i = 0; i < words.count(); ++i) statuses.push_back(text(*words.get(i)));
   completeValues("", "--status", statuses);
   std::vector<std::string> keys;
-  forEachHashKey(HashRecord::kModify,
-                 [&keys](const char* key, HashValue) { keys.push_back(std::string(key) + "="); });
+  int count = 0;
+  const HashKey* modifyKeys = hashKeys(HashRecord::kModify, count);
+  for (int i = 0; i < count; ++i) keys.push_back(std::string(modifyKeys[i].name) + "=");
   completeValues("", "--set", keys, true);
   completeFromCommand("--type", "jobtypes");
 }

@@ -85,12 +85,12 @@ struct Batch {
 
 // Cuts the jobs into batches (see the header); false with the line that
 // names a job too large for any request.
-bool planBatches(const zx::ZxJobList& jobs, int most, int64_t limit, std::vector<Batch>& batches,
+bool planBatches(zx::ZxJobList& jobs, int most, int64_t limit, std::vector<Batch>& batches,
                  std::string& error) {
   const int64_t budget = limit - limit / 8;
   int64_t used = 0;
   for (int i = 0; i < jobs.count(); ++i) {
-    const zx::ZxJob* job = jobs.get(i);
+    zx::ZxJob* job = jobs.get(i);
     const int64_t size = job ? zx::packedJobSize(*job) : 0;
     if (size < 0) {
       error = "out of memory";
