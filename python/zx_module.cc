@@ -428,7 +428,8 @@ Route routeOf(py::handle supervisor, py::handle timeout) {
     const double seconds = PyFloat_AsDouble(timeout.ptr());
     if (seconds == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     if (!(seconds > 0) || seconds > 86400)
-      throw py::value_error("timeout must be between 0 and 86400 seconds");
+      throw py::value_error("timeout=" + py::str(timeout).cast<std::string>() +
+                            ": must be above 0 seconds and at most 86400");
     route.timeoutMs = seconds * 1000 < 1 ? 1 : static_cast<int>(seconds * 1000);
   }
   return route;

@@ -50,14 +50,16 @@ stop_supervisor() {
 }
 trap 'stop_supervisor; rm -rf "$ZXDEMO_DIR"' EXIT
 
-# The supervisor: a free port of 127.0.0.1, a fresh database, and a stop of
-# its own after ten minutes should this script be cut short.
+# The supervisor: a free port of 127.0.0.1, a fresh database, work items
+# that run for a second each (--simulate 1), so that a job can be waited
+# for, and a stop of its own after ten minutes should this script be cut
+# short.
 mkdir -m 0700 "$ZXDEMO_DIR/etc" "$ZXDEMO_DIR/run" "$ZXDEMO_DIR/scenes"
 # The demo job's scene: a file in the run's private folder (a temporary
 # folder, which the demo's preflight warns about).
 printf '//Maya ASCII scene of the demo\n' >"$ZXDEMO_DIR/scenes/shot010.mb"
 "$BUILD/tools/zxsupervisor/zxsupervisor" --bind 127.0.0.1 --port 0 --db "$ZXDEMO_DIR/jobs.db" \
-  --port-file "$ZXDEMO_DIR/port" --exit-after 600 \
+  --port-file "$ZXDEMO_DIR/port" --exit-after 600 --simulate 1 \
   </dev/null >"$ZXDEMO_DIR/supervisor.out" 2>"$ZXDEMO_DIR/supervisor.log" &
 SUPERVISOR_PID=$!
 tries=0
@@ -110,8 +112,18 @@ if [ -z "${1:-}" ] && [ -x "$BUILD/tools/zx/zx" ]; then
     timeout 60 "$zx" jobs "$jid" || status=$?
     echo "\$ zx kill $jid"
     timeout 60 "$zx" kill "$jid" || status=$?
-    echo "\$ zx kill $jid --status bogus   (a refusal: exit status 1, the reason on stderr)"
+    echo "\$ zx kill $jid --status bogus   (refused before sending: exit status 2, one line on stderr)"
     timeout 60 "$zx" kill "$jid" --status bogus && status=1
+  fi
+  # A job the supervisor runs (a second a work item), waited for: on a
+  # terminal its bar moves in place, elsewhere a line a change.
+  echo "\$ zx submit - && zx wait ID   (frames 1-8 in chunks of 2)"
+  jid="$(printf '{"name": "waited demo", "agenda": [%s]}' \
+    "$("$zx" chunks 2 1-8 | sed 's/.*/{"name": "&"}/' | paste -sd, -)" | timeout 60 "$zx" submit -)" || status=$?
+  if [ -n "${jid:-}" ]; then
+    timeout 120 "$zx" wait "$jid" --timeout 60 || status=$?
+    echo "\$ zx tasks $jid"
+    timeout 60 "$zx" tasks "$jid" || status=$?
   fi
 fi
 

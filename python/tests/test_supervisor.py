@@ -124,6 +124,7 @@ def test_an_unreachable_supervisor_raises_with_the_transports_reason(closed_port
     (lambda: zx.jobinfo(supervisor="127.0.0.1\x00.example:80"), ValueError, "supervisor"),
     (lambda: zx.jobinfo(supervisor=5), TypeError, "supervisor"),
     (lambda: zx.jobinfo(timeout=-1), ValueError, "timeout"),
+    (lambda: zx.jobinfo(timeout=0), ValueError, "timeout=0: must be above 0 seconds and at most 86400"),
     (lambda: zx.jobinfo(timeout="5"), TypeError, "timeout"),
     (lambda: zx.jobinfo(timeout=10 ** 400), OverflowError, "too large"),
     (lambda: zx.kill(2 ** 100), ValueError, "is not a job id"),

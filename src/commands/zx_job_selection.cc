@@ -9,6 +9,7 @@
 #include "client/zx_last_error.h"
 #include "model/zx_field.h"
 #include "model/zx_filter.h"
+#include "model/zx_flags.h"
 #include "os/zx_os_user.h"
 #include "util/zx_out_of_memory.h"
 
@@ -72,13 +73,20 @@ void readJobStates(const OptionParser& parser, JobStates& states) {
   states.none = givenFlag(parser, "none");
 }
 
-bool JobSelection::setFilter(const char* name, const ZxString& value) {
+bool JobFilters::setFilter(const char* name, const ZxString& value) {
   for (size_t i = 0; i < kTextFilterCount; ++i) {
     if (std::strcmp(name, kTextFilters[i].name) != 0) continue;
     hasFilter[i] = true;
     filter[i] = value;
     return true;
   }
+  return false;
+}
+
+bool JobFilters::anyFilter() const {
+  if (hasStatus) return true;
+  for (bool given : hasFilter)
+    if (given) return true;
   return false;
 }
 
@@ -174,15 +182,52 @@ bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxStri
     appendSingleValueFilter("user", user, filters);
   }
 
+  // The text filters, "user" aside: the query's user above is that filter.
+  for (size_t i = 0; i < kTextFilterCount; ++i)
+    if (selection.hasFilter[i] && std::strcmp(kTextFilters[i].name, "user") != 0)
+      if (ZxFilter* filter = makeFilter(kTextFilters[i].name, selection.filter[i])) filters.append(filter);
+
   // The status codes of the flags: complete 16, none 0, pending 320,
-  // running 336.
+  // running 336; added to the values of the status text when there is one.
   const StatusFlag flags[4] = {{selection.complete, "16"},
                                {selection.none, "0"},
                                {selection.pending, "320"},
                                {selection.running, "336"}};
-  appendStatusFilter(nullptr, flags, filters);
+  appendStatusFilter(selection.hasStatus ? makeFilter("status", selection.status) : nullptr, flags, filters);
 
   if (selection.longForm) query.fieldList().appendNew("subjobs", '\0');  // out of memory: noted
+  return true;
+}
+
+ZxStringList statusWords() {
+  ZxStringList words;
+  const ZxEnumTable& table = StatusCode::table();
+  for (int i = 0; i < table.count(); ++i) words.add(ZxString(table.row(i).name));
+  for (const char* word : {"active", "done", "assigned"}) words.add(ZxString(word));
+  return words;
+}
+
+bool checkStatusText(const ZxString& text, ZxString& error) {
+  const ZxStringList words = statusWords();
+  const char* s = text.c_str();
+  const int n = text.length();
+  int start = 0;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && s[i] != '\t' && s[i] != ',' && s[i] != '\n') continue;
+    int from = start, to = i;
+    start = i + 1;
+    if (from == to) continue;  // no value: makeFilter() skips it
+    if (ZxField::isOperator(s[from])) ++from;
+    while (from < to && (s[from] == ' ' || s[from] == '\r')) ++from;
+    while (to > from && (s[to - 1] == ' ' || s[to - 1] == '\r')) --to;
+    const ZxString value(s + from, to - from);
+    bool known = !value.isEmpty();
+    for (int k = 0; known && k < value.length(); ++k) known = isDigit(value.charAt(k));
+    for (int k = 0; !known && k < words.count(); ++k) known = value == *words.get(k);
+    if (known) continue;
+    error = ZxString("'").append(value).append("' is not a status: ").append(words.join(", "));
+    return false;
+  }
   return true;
 }
 

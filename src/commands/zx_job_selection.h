@@ -44,9 +44,9 @@ void readJobStates(const OptionParser& parser, JobStates& states);
 // Whether the parser's flag `name` was given.
 bool givenFlag(const OptionParser& parser, const char* name);
 
-// What a job control command names: job id words (a lone "0" ends the
-// list), the status flags, a status filter text and the text filters.
-struct JobSelection : JobStates {
+// The conditions a selection may add to its ids and status flags: a
+// status filter text and the text filters.
+struct JobFilters {
   bool hasStatus = false;
   ZxString status;
   bool hasFilter[kTextFilterCount] = {};
@@ -54,7 +54,13 @@ struct JobSelection : JobStates {
 
   // Sets the text filter `name`; false when no filter has that name.
   bool setFilter(const char* name, const ZxString& value);
+  // Whether a status text or any text filter is given.
+  bool anyFilter() const;
 };
+
+// What a job control command names: job id words (a lone "0" ends the
+// list), the status flags, a status filter text and the text filters.
+struct JobSelection : JobStates, JobFilters {};
 
 // Puts the selection's job ids and filters into `request`. False, with
 // `error` "'<word>' is not a job id" or "you must specify at least one
@@ -68,7 +74,11 @@ bool buildJobCommand(const JobSelection& selection, ZxCommand& request, ZxString
 // What a job query names: job id words (joined with "," into the one value
 // of the id filter), the status flags, the user ("all": every user's jobs;
 // none given: the user the process runs as) and whether subjobs come too.
-struct JobinfoSelection : JobStates {
+// The command line also narrows a query by the job commands' conditions
+// (JobFilters): a status text, to which the status flags add their codes
+// as the job commands add their names, and the text filters other than
+// "user", which the query's own user stands for.
+struct JobinfoSelection : JobStates, JobFilters {
   bool hasUser = false;
   ZxString user;
   bool longForm = false;
@@ -80,6 +90,18 @@ struct JobinfoSelection : JobStates {
 // user's name cannot be read.
 bool buildJobinfoQuery(const JobinfoSelection& selection, ZxQuery& query, ZxString& error,
                        const ZxString& defaultUser = ZxString());
+
+// Checks a status filter text before it is sent: each of its values (cut
+// at tabs, commas and line feeds, as makeFilter() cuts them; a leading
+// comparison sign and blanks around it set aside) must be the name of a
+// status (model/zx_status.h), a class of them ("active", "done",
+// "assigned") or a decimal status code, as the supervisor reads them.
+// False with `error` naming the first value that is none of these and
+// listing the names ("'bogus' is not a status: none, saved, ...").
+bool checkStatusText(const ZxString& text, ZxString& error);
+// The names checkStatusText() takes, in the order of the status table,
+// then the classes.
+ZxStringList statusWords();
 
 // The first line of every failed supervisor exchange's text.
 extern const char kSupervisorFailure[];

@@ -324,6 +324,30 @@ class ObjectVisitor {
   Container object_;
 };
 
+// The jobs get(0) to get(count - 1) as a JSON array.
+template <class Get>
+bool writeJobs(Get get, int count, ZxTextOut& out, bool pretty) {
+  JsonText text(out, pretty);
+  {
+    Container list(text, 0, '[', ']');
+    for (int i = 0; i < count; ++i) {
+      ZxJob* job = get(i);
+      if (!job) continue;
+      {
+        ObjectVisitor object(text, list.next());
+        zxjobfields::visitJob(*job, object);
+      }
+      // What was written is not needed again: a large answer shrinks as it goes.
+      job->agenda().clear();
+      job->subjobs().clear();
+      text.ship();
+    }
+  }
+  if (pretty) text.add('\n');
+  text.flush();
+  return text.ok();
+}
+
 }  // namespace
 
 std::string isoTimeText(const ZxTime& time) {
@@ -352,19 +376,24 @@ std::string isoTimeText(const ZxTime& time) {
 }
 
 bool writeJobsJson(ZxJobList& jobs, ZxTextOut& out, bool pretty) {
+  return writeJobs([&](int i) { return jobs.get(i); }, jobs.count(), out, pretty);
+}
+
+bool writeJobsJson(ZxJob* const* jobs, int count, ZxTextOut& out, bool pretty) {
+  return writeJobs([&](int i) { return jobs[i]; }, count, out, pretty);
+}
+
+bool writeWorkJson(const ZxWorkList& agenda, ZxTextOut& out, bool pretty) {
   JsonText text(out, pretty);
   {
     Container list(text, 0, '[', ']');
-    for (int i = 0; i < jobs.count(); ++i) {
-      ZxJob* job = jobs.get(i);
-      if (!job) continue;
+    for (int i = 0; i < agenda.count(); ++i) {
+      const ZxWork* work = agenda.get(i);
+      if (!work) continue;
       {
         ObjectVisitor object(text, list.next());
-        zxjobfields::visitJob(*job, object);
+        zxjobfields::visitWork(*work, object);
       }
-      // What was written is not needed again: a large answer shrinks as it goes.
-      job->agenda().clear();
-      job->subjobs().clear();
       text.ship();
     }
   }

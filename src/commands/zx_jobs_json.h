@@ -35,6 +35,13 @@ class ZxTextOut {
 // after the closing bracket when `pretty`, else on one line without blanks.
 // False when a write failed.
 bool writeJobsJson(ZxJobList& jobs, ZxTextOut& out, bool pretty = true);
+// The same for `count` jobs in the order given (a list sorted or cut by the
+// caller); each job's work items and subjobs are released once written, as
+// above.
+bool writeJobsJson(ZxJob* const* jobs, int count, ZxTextOut& out, bool pretty = true);
+// The work items of an agenda as a JSON array: the objects a job's
+// "agenda" holds, with their times and retries.
+bool writeWorkJson(const ZxWorkList& agenda, ZxTextOut& out, bool pretty = true);
 
 // A time as the JSON writes it, "" when unset.
 std::string isoTimeText(const ZxTime& time);

@@ -183,7 +183,9 @@ void ZxConnection::connect() {
   }
   uint32_t address = 0;
   if (!resolve(host_, &address)) {
-    setError(kNoHost);
+    // A name was given and names no host: "host name unspecified" would
+    // send the user looking for a missing setting.
+    setError(kResolveFailed);
     close();
     return;
   }

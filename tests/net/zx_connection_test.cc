@@ -152,6 +152,12 @@ TEST(Connection, ConnectFailuresLeaveItInactive) {
   EXPECT_EQ(noHost.error().code(), 32);
   EXPECT_EQ(message(noHost), "host name unspecified");
 
+  // A name given that resolves to nothing is said to be so (a NUL inside
+  // fails the resolution without asking any resolver).
+  ZxConnection unknown(ZxString("127.0.0.1\0x", 11), 50001, ZxConnection::kTcp, 2000);
+  EXPECT_FALSE(unknown.isActive());
+  EXPECT_EQ(message(unknown), "unable to resolve host name");
+
   ZxConnection refused("127.0.0.1", closedPort(), ZxConnection::kTcp, 2000);
   EXPECT_FALSE(refused.isActive());
   EXPECT_EQ(refused.error().code(), 35);

@@ -1,71 +1,18 @@
 """The zx command line against the zxsupervisor of the CTest fixture: each
 subcommand's main path, --json read back, the exit statuses (0 success, 1 a
-failed operation with the plug-in's words on standard error, 2 a usage
-error) and an unreachable supervisor.
-
-ZX_CLI names the program; ZX_CONF_DIR the fixture's zx.conf folder.
+failed operation with one line on standard error, 2 a usage error) and an
+unreachable supervisor. The environment is described in cli_helpers.py.
 """
 import json
 import os
-import socket
+import re
 import subprocess
 import time
 import unicodedata
-import uuid
 
 import pytest
 
-ZX = os.environ.get("ZX_CLI", "zx")
-JOBTYPES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "jobtypes"))
-
-
-def zx(*args, stdin=None, env=None):
-    run_env = dict(os.environ)
-    for name, value in (env or {}).items():  # None: unset
-        if value is None:
-            run_env.pop(name, None)
-        else:
-            run_env[name] = value
-    return subprocess.run([ZX] + [str(a) for a in args], input=stdin, capture_output=True, text=True,
-                          env=run_env, timeout=120)
-
-
-@pytest.fixture
-def supervisor():
-    folder = os.environ.get("ZX_CONF_DIR")
-    if not folder or not os.path.exists(os.path.join(folder, "port")):
-        pytest.skip("no zxsupervisor fixture (ZX_CONF_DIR)")
-    with open(os.path.join(folder, "port")) as f:
-        return "127.0.0.1:" + f.read().strip()
-
-
-@pytest.fixture
-def closed_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return "127.0.0.1:%d" % port
-
-
-def unique(stem):
-    return "cli-%s-%s" % (stem, uuid.uuid4().hex[:10])
-
-
-def submit(supervisor, name, priority=50):
-    # A job hash as MEL writes one: every nested level is a quoted package string.
-    job = r'{name %s priority %d agenda "(\"{name 1}\" \"{name 2}\")" package "{scene shot.ma}"}' % (name, priority)
-    done = zx("--supervisor", supervisor, "submit", "-", "--json", stdin=job)
-    assert done.returncode == 0, done.stderr
-    [accepted] = json.loads(done.stdout)
-    assert accepted["name"] == name
-    return str(accepted["id"])
-
-
-def jobs_json(supervisor, *args):
-    done = zx("--supervisor", supervisor, "jobs", "--user", "all", "--json", *args)
-    assert done.returncode == 0, done.stderr
-    return json.loads(done.stdout)
+from cli_helpers import ZX, JOBTYPES, closed_port, jobs_json, submit, supervisor, unique, zx  # noqa: F401
 
 
 @pytest.mark.parametrize("args, lines", [
@@ -86,21 +33,6 @@ def test_version_and_jobtypes():
     assert "maya" in done.stdout.splitlines()
 
 
-def test_the_bash_completion_script_completes_subcommands_and_their_options():
-    done = zx("completion", "bash")
-    assert done.returncode == 0
-    script = done.stdout + """
-complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zx; echo "${COMPREPLY[*]}"; }
-complete_words zx su
-complete_words zx --supervisor h:1 jobs --l
-complete_words zx kill 12 --pri
-"""
-    ran = subprocess.run(["bash", "-c", script], capture_output=True, text=True, timeout=60)
-    assert ran.returncode == 0, ran.stderr
-    assert ran.stdout.splitlines() == ["suspend submit", "--long", "--priority"]
-    assert zx("completion", "fish").returncode == 2
-
-
 def test_too_many_frames_fails_in_the_plugins_words():
     done = zx("frames", "1-1000000")
     assert done.returncode == 1 and done.stdout == ""
@@ -118,39 +50,59 @@ def test_too_many_frames_fails_in_the_plugins_words():
     (["jobs", "abc"], "'abc' is not a job id"),
     (["kill", "12", "12x"], "'12x' is not a job id"),
     (["kill", "12x", "--timeout", "5000"], "'12x' is not a job id"),
-    (["kill"], "you must specify at least one jobid"),
-    (["kill", "0"], "you must specify at least one jobid"),
+    (["kill"], "zx: kill: name job ids, or filters to act on every job they match"),
+    (["kill", "0"], "zx: kill: name job ids, or filters to act on every job they match"),
+    (["kill", "--name", ""], "zx: --name: give a value to match"),
+    (["kill", "--status", "bogus"], "zx: --status: 'bogus' is not a status: none, saved, complete,"),
+    (["jobs", "--status", "running,runing"], "zx: --status: 'runing' is not a status"),
+    (["nosuch"], "zx: unknown command 'nosuch'"),
+    (["--timeout", "5", "nosuch", "12"], "zx: unknown command 'nosuch'"),
+    ([], "zx: a command is required"),
+    (["jobs", "--limit", "0"], "zx: --limit 0: must be 1 or more"),
+    (["jobs", "--json", "--format", "csv"], "zx: --json and --format csv ask for two formats"),
+    (["jobs", "--format", "xml"], ""),
+    (["tasks", "12.1"], "zx: '12.1' is not the id of a job"),
+    (["wait", "12", "--timeout", "0"], "zx: --timeout 0: must be above 0 seconds and at most 2592000"),
+    (["submit", "-", "--batch", "0"], "zx: --batch 0: must be 1 or more"),
+    (["submit", "-", "--type", "nosuchtype"], "zx: --type 'nosuchtype': no such job type"),
     (["submit"], ""),
     (["modify", "12"], ""),
     (["modify", "12", "--set", "colour=red"], "'colour' is not a field that can be modified"),
     (["modify", "12", "--set", "priority=high"], "'priority' takes an integer"),
     (["modify", "12", "--set", "priority"], "is not KEY=VALUE"),
-    (["modify", "--set", "priority=1"], "you must specify at least one jobid"),
-    (["--timeout", "0", "jobs"], ""),
+    (["modify", "--set", "priority=1"], "zx: modify: name job ids, or filters"),
+    (["--timeout", "0", "jobs"], "zx: --timeout 0: must be above 0 seconds and at most 86400"),
+    (["--timeout", "-1", "jobs"], "zx: --timeout -1: must be above 0 seconds and at most 86400"),
+    (["--timeout", "nan", "jobs"], "zx: --timeout nan: must be above 0 seconds"),
+    (["--timeout", "86401", "jobs"], "zx: --timeout 86401: must be above 0 seconds and at most 86400"),
+    (["--timeout", "1.5s", "jobs"], "zx: --timeout '1.5s': not a number of seconds"),
     (["--supervisor", "127.0.0.1:99999", "jobs"], "is not host[:port]"),
     (["--supervisor", ":80", "kill", "12"], "is not host[:port]"),
 ])
 def test_usage_errors_exit_2_before_anything_is_sent(closed_port, args, words):
-    # Every case would fail with 1 if it reached the closed port.
-    done = zx("--supervisor", closed_port, *args) if "--supervisor" not in args else zx(*args)
+    # Every case would fail with 1 if it reached the closed port. A usage
+    # error is one line.
+    done = zx("--supervisor", closed_port, *args, stdin="{name x}") if "--supervisor" not in args else zx(*args)
     assert done.returncode == 2, (done.stdout, done.stderr)
-    assert words in done.stderr
+    assert words in done.stderr and len(done.stderr.splitlines()) == 1, done.stderr
 
 
 @pytest.mark.parametrize("args", [["jobs"], ["jobs", "--json"], ["kill", "12", "--json"],
                                   ["requeue", "12", "--user", "bob"], ["modify", "12", "--set", "priority=1"],
-                                  ["submit", "-", "--json"], ["ping"], ["ping", "--json"]])
-def test_an_unreachable_supervisor_exits_1_with_the_reason_on_stderr_alone(closed_port, args):
-    done = zx("--supervisor", closed_port, "--timeout", "5000", *args, stdin="{name nowhere}")
+                                  ["submit", "-", "--json"], ["ping"], ["ping", "--json"], ["tasks", "12"],
+                                  ["wait", "12"]])
+def test_an_unreachable_supervisor_is_one_line_naming_it(closed_port, args):
+    done = zx("--supervisor", closed_port, "--timeout", "5", *args, stdin='{"name": "nowhere"}')
+    # Standard output carries results only; standard error one line naming
+    # what failed and where, the library's own lines held back.
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == "zx: %s: unable to connect to host: Connection refused\n" % closed_port
+
+
+def test_an_unknown_host_is_said_to_be_unknown():
+    done = zx("--supervisor", "nosuchhost.invalid:50001", "--timeout", "10", "jobs")
     assert done.returncode == 1
-    # Standard output carries results only: the library's own ERROR lines
-    # (on standard output in Maya) go to standard error here, so a script
-    # reading --json never sees them.
-    assert done.stdout == ""
-    assert "ERROR: unable to establish tcp connection with 127.0.0.1" in done.stderr
-    assert "Connection refused" in done.stderr.splitlines()[-1]
-    if args[0] != "submit":
-        assert done.stderr.splitlines()[-2] == "couldn't obtain data from supervisor."
+    assert done.stderr == "zx: nosuchhost.invalid:50001: unable to resolve host name\n"
 
 
 def test_ping_names_the_supervisor_by_each_route(supervisor, tmp_path):
@@ -211,7 +163,7 @@ def test_submit_to_an_unreachable_supervisor_shows_the_reason_alone(closed_port,
     path.write_text("{name nowhere}")
     done = zx("--supervisor", closed_port, "submit", path)
     assert done.returncode == 1
-    assert "Connection refused" in done.stderr and "couldn't obtain" not in done.stderr
+    assert "Connection refused" in done.stderr and len(done.stderr.splitlines()) == 1
     done = zx("--supervisor", closed_port, "submit", tmp_path / "missing")
     assert done.returncode == 1 and "cannot be read" in done.stderr
 
@@ -224,7 +176,8 @@ def test_a_jobs_life(supervisor):
     assert (found["id"], found["name"], found["status"], found["priority"]) == (int(jid), name, "pending", 50)
     assert found["package"] == {"scene": "shot.ma"}
     assert found["todotally"]["pending"] == 2  # both work items arrived
-    assert found["submittime"] != ""
+    # Times in ISO 8601 with their offset.
+    assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d", found["submittime"])
 
     # The table: a header and one row, their columns aligned.
     done = zx("--supervisor", supervisor, "jobs", jid, "--user", "all")
@@ -274,9 +227,11 @@ def test_filters_narrow_the_ids(supervisor):
     low, high = submit(supervisor, unique("low"), 10), submit(supervisor, unique("high"), 90)
     done = zx("--supervisor", supervisor, "block", low, high, "--priority", "90")
     assert (done.returncode, done.stdout) == (0, high + "\n")
-    # Nobody's job: nothing affected, and that is no error.
-    done = zx("--supervisor", supervisor, "kill", "999999999")
-    assert (done.returncode, done.stdout) == (0, "")
+    # An id the supervisor does not know is named, and fails the command;
+    # the ids it acted on are still printed.
+    done = zx("--supervisor", supervisor, "block", "999999999", low, "999999998")
+    assert (done.returncode, done.stdout) == (1, low + "\n")
+    assert done.stderr == "zx: no such jobs: 999999998, 999999999\n"
     assert zx("--supervisor", supervisor, "remove", low, high).returncode == 0
     assert jobs_json(supervisor, low, high) == []
 
@@ -357,7 +312,7 @@ def test_submit_refuses_what_is_no_job_and_sends_nothing(supervisor, tmp_path, c
     path.write_bytes(content)
     done = zx("--supervisor", supervisor, "submit", path)
     assert (done.returncode, done.stdout) == (1, ""), done.stderr
-    assert done.stderr.startswith(str(path) + ": ") and words in done.stderr, done.stderr
+    assert done.stderr.startswith("zx: %s: " % path) and words in done.stderr, done.stderr
     done = subprocess.run([ZX, "--supervisor", supervisor, "submit", "-"], input=content, capture_output=True,
                           timeout=120)
     assert done.returncode == 1 and words in done.stderr.decode("utf-8", "replace"), done.stderr
@@ -368,9 +323,10 @@ def test_submit_refuses_what_is_no_job_and_sends_nothing(supervisor, tmp_path, c
 
 def test_a_refusal_exits_1_with_the_supervisors_reason(supervisor):
     jid = submit(supervisor, unique("refused"))
-    done = zx("--supervisor", supervisor, "kill", jid, "--status", "bogus")
+    # A status class compares with "=" only: the supervisor refuses it.
+    done = zx("--supervisor", supervisor, "kill", jid, "--status", ">active")
     assert (done.returncode, done.stdout) == (1, "")
-    assert done.stderr == "couldn't obtain data from supervisor.\nunknown status: bogus\n"
+    assert done.stderr == "zx: %s refused: the status class active compares with = only\n" % supervisor
     assert jobs_json(supervisor, jid)[0]["status"] == "pending"
 
 
