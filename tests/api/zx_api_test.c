@@ -19,10 +19,12 @@
 #include <time.h>
 
 #if defined(_WIN32)
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-#include <winsock2.h>
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
