@@ -16,6 +16,46 @@ namespace zx {
 
 namespace {
 
+// Writes `seconds` (Unix time) as "2026-12-14T03:12:58+00:00" into the 25
+// chars at `out`: the civil date by the proleptic Gregorian calendar's
+// 400-year cycles, digits written by hand (an answer of a million work
+// items writes two million times).
+constexpr size_t kIsoTimeLength = 25;
+void writeIsoTime(int64_t seconds, char* out) {
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) rest += 86400, --days;
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  // A ZxTime holds 32 bits of seconds after 2000: years 1931 to 2068.
+  if (year < 0) year = 0;
+  if (year > 9999) year = 9999;
+  auto two = [](char* p, int64_t v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+  };
+  two(out, year / 100);
+  two(out + 2, year % 100);
+  out[4] = '-';
+  two(out + 5, month);
+  out[7] = '-';
+  two(out + 8, day);
+  out[10] = 'T';
+  two(out + 11, rest / 3600);
+  out[13] = ':';
+  two(out + 14, rest % 3600 / 60);
+  out[16] = ':';
+  two(out + 17, rest % 60);
+  std::memcpy(out + 19, "+00:00", 6);
+}
+
 // The output text: written into a buffer that goes out in pieces of about
 // 1 MiB. Every piece of text first reserves room for the most it can need,
 // then is written with plain pointer moves.
@@ -266,8 +306,9 @@ class ObjectVisitor {
       out_.add("null", 4);
       return;
     }
-    const std::string text = isoTimeText(value);
-    out_.string(text.data(), static_cast<int>(text.size()));
+    char text[kIsoTimeLength];
+    writeIsoTime(value.toUnix(), text);
+    out_.string(text, static_cast<int>(sizeof text));
   }
 
   void number(const char* key, long long value) {
@@ -352,27 +393,9 @@ bool writeJobs(Get get, int count, ZxTextOut& out, bool pretty) {
 
 std::string isoTimeText(const ZxTime& time) {
   if (!time.isSet()) return std::string();
-  // The civil date of a day count (days since 1970-01-01), by the
-  // proleptic Gregorian calendar's 400-year cycles.
-  const int64_t seconds = time.toUnix();
-  int64_t days = seconds / 86400;
-  int64_t rest = seconds % 86400;
-  if (rest < 0) rest += 86400, --days;
-  const int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char text[128];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld+00:00",
-                static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
-                static_cast<long long>(rest / 3600), static_cast<long long>(rest % 3600 / 60),
-                static_cast<long long>(rest % 60));
-  return text;
+  char text[kIsoTimeLength];
+  writeIsoTime(time.toUnix(), text);
+  return std::string(text, sizeof text);
 }
 
 bool writeJobsJson(ZxJobList& jobs, ZxTextOut& out, bool pretty) {
