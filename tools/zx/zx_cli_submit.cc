@@ -11,6 +11,8 @@
 
 #include "client/zx_submit.h"
 #include "commands/zx_job_input.h"
+#include "commands/zx_preflight_jobs.h"
+#include "commands/zx_preflight_report.h"
 #include "config/zx_job_type.h"
 #include "message/zx_protocol.h"
 #include "model/zx_job.h"
@@ -35,6 +37,7 @@ constexpr int64_t kItemBytes = 16;
 struct SubmitArgs {
   std::string path;
   FormatArgs format;
+  bool dryRun = false;
   int batch = kDefaultBatch;
   std::string type;
   CLI::Option* typeOption = nullptr;
@@ -135,6 +138,20 @@ class SentBar {
   bool shown_;
 };
 
+// --dry-run: the preflight of the jobs (commands/zx_preflight_jobs.h), as
+// text or JSON on standard output, and nothing sent. Exit 1 when a finding
+// is an error: a script can stop before it submits.
+int runDryRun(const zx::ZxJobList& jobs, const std::string& format) {
+  zx::ZxPreflightReport report;
+  const bool ok = zx::runPreflight(session().begin(), jobs, report);
+  session().end(ok);
+  if (!ok) return session().failed();
+  const bool written =
+      format == "json" ? zx::writePreflightJson(report, out()) : zx::writePreflightText(report, out());
+  if (!written && !out().failed()) return fail("out of memory");
+  return report.hasErrors() ? kFailed : kOk;
+}
+
 int runSubmit(const SubmitArgs& a) {
   std::string format, error;
   if (!readFormat(a.format, format, error)) return usage(error);
@@ -158,6 +175,7 @@ int runSubmit(const SubmitArgs& a) {
   if (a.typeOption->count() > 0)
     for (int i = 0; i < jobs.count(); ++i)
       if (zx::ZxJob* job = jobs.get(i); job && job->prototype().isEmpty()) job->setPrototype(zxText(a.type));
+  if (a.dryRun) return runDryRun(jobs, format);
 
   const int64_t limit = requestLimit();
   std::vector<Batch> plan;
@@ -240,6 +258,9 @@ void addSubmitCommand(CLI::App& app, const char* name, const char* summary, std:
                   "At most N jobs a request (default " + std::to_string(kDefaultBatch) +
                       "); larger batches are split to fit the request limit");
   a->typeOption = sub->add_option("--type", a->type, "The job type of every job that names none");
+  sub->add_flag("--dry-run", a->dryRun,
+                "Send nothing: show the jobs as they would be sent and what the farm could not run "
+                "(exit 1 when a finding is an error)");
   sub->footer("The whole input is read and checked before the first batch is sent.");
   sub->callback([&action, a] { action = [a] { return runSubmit(*a); }; });
 }
