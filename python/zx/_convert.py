@@ -14,6 +14,7 @@ Coming back, job dicts get ids as str ("12", subjobs "12.3"), and times
 (ISO 8601 texts in UTC) as timezone-aware datetimes, None when unset.
 """
 import datetime
+import gc
 import json
 import math
 from typing import Any, Dict, List, Optional
@@ -155,6 +156,15 @@ def job(value: Dict[str, Any], times: Optional[_Times] = None) -> Dict[str, Any]
 
 
 def jobs(raw: Optional[bytes]) -> List[Dict[str, Any]]:
-    answer = loads(raw) or []
-    times = _Times()
-    return [job(one, times) for one in answer]
+    # The objects made here hold no cycles, so the cyclic collector has
+    # nothing to find in them; left on, it would walk the growing answer
+    # again and again while millions of them are made.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        answer = loads(raw) or []
+        times = _Times()
+        return [job(one, times) for one in answer]
+    finally:
+        if collecting:
+            gc.enable()
