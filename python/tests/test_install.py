@@ -1,5 +1,6 @@
 """The build tree's package installs with pip into a fresh virtual
 environment, offline, and the installed package loads its own library."""
+import ast
 import os
 import shutil
 import subprocess
@@ -40,7 +41,8 @@ def test_pip_installs_the_package_with_its_library_offline(tmp_path):
                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=str(tmp_path))
     out = check.stdout.decode(errors="replace")
     assert check.returncode == 0, out
-    folder, files, frames = out.splitlines()[:3]
+    folder, listing, frames = out.splitlines()[:3]
+    files = ast.literal_eval(listing)
     assert folder.startswith(str(venv_dir))
     assert "__init__.pyi" in files and "py.typed" in files and any(f.startswith(("libzx", "zx.dll")) for f in files)
     assert frames == "['1', '2', '3']"

@@ -295,8 +295,23 @@ static void test_offline_rules(void) {
   zx_free(out);
   CHECK_STATUS(zx_pack(client, "{\"k\": null}", &out), ZX_E_INPUT);
   CHECK_STATUS(zx_pack(client, "{\"k\": ", &out), ZX_E_INPUT);
-  CHECK_STATUS(zx_unpack(client, "{k (a b)}", &out), ZX_OK);
+  /* Keys keep their order both ways. */
+  CHECK_STATUS(zx_pack(client, "{\"n\": 12, \"f\": 0.5, \"a\": {\"z\": true, \"b\": \"x\"}}", &out), ZX_OK);
+  CHECK(out && strcmp(out, "{n 12 f 0.5 a \"{z 1 b x}\"}") == 0);
   zx_free(out);
+  CHECK_STATUS(zx_unpack(client, "{z 1 b \"(x y)\"}", &out), ZX_OK);
+  CHECK(out && strcmp(out, "{\"z\":\"1\",\"b\":[\"x\",\"y\"]}") == 0);
+  zx_free(out);
+  /* A nested level left unquoted, or a key without a value, would lose
+   * elements: refused. */
+  {
+    const char* lossy[] = {"{k (a b)}", "{k v x}", "(a {b c)", "{k v"};
+    size_t i;
+    for (i = 0; i < sizeof lossy / sizeof lossy[0]; ++i) {
+      CHECK_STATUS(zx_unpack(client, lossy[i], &out), ZX_E_INPUT);
+      CHECK(out == NULL && contains(zx_client_message(client), "package: "));
+    }
+  }
 
   CHECK_STATUS(zx_flags(client, "mail,elite", &number), ZX_OK);
   CHECK(number != 0);
