@@ -9,6 +9,7 @@
 #include "api/zx_api_client.h"
 #include "api/zx_api_json.h"
 #include "client/zx_job_query.h"
+#include "client/zx_last_error.h"
 #include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "commands/zx_job_input.h"
@@ -44,25 +45,47 @@ int handOutJobs(zx::ZxJobList& jobs, char** out) {
   return *out ? ZX_OK : ZX_E_NOMEM;
 }
 
-// The ids a command result lists as acted on, as JSON texts, and the ids
-// its faults name as unknown (code 3063).
-int answerResult(const zx::ZxResult& result, char** ids_json, zxapi::Refusal& refusal) {
+// The ids a command result lists as acted on, as JSON texts; and its
+// faults: the ids it names as unknown (code 3063) give ZX_E_NOT_FOUND, any
+// other fault (jobs the supervisor would not act on, with its reason)
+// ZX_E_REFUSED, each a line of the message. A fault is never passed over:
+// the call would read as a success for jobs that were not acted on.
+int answerResult(const ZxCall& call, const zx::ZxResult& result, char** ids_json, zxapi::Refusal& refusal) {
   json ids = json::array();
   for (int i = 0; i < result.jobIdList().count(); ++i)
     if (const zx::ZxJobId* id = result.jobIdList().get(i)) ids.push_back(text(zx::jobIdText(*id)));
   *ids_json = zxapi::handOut(ids.dump());
   if (!*ids_json) return ZX_E_NOMEM;
   std::string unknown;
+  std::string refused;
+  int refusedCode = 0;
   for (int i = 0; i < result.faultList().count(); ++i) {
     const zx::ZxFault* fault = result.faultList().get(i);
-    if (!fault || fault->error().code() != 3063) continue;
+    if (!fault) continue;
+    std::string named;
     for (int j = 0; j < fault->jobIdList().count(); ++j)
       if (const zx::ZxJobId* id = fault->jobIdList().get(j))
-        unknown += (unknown.empty() ? "" : ", ") + text(zx::jobIdText(*id));
+        named += (named.empty() ? "" : ", ") + text(zx::jobIdText(*id));
+    if (fault->error().code() == 3063) {
+      if (!named.empty()) unknown += (unknown.empty() ? "" : ", ") + named;
+      continue;
+    }
+    std::string why = text(zx::failureReason(fault->error()));
+    if (why.empty()) why = text(fault->error().message());
+    if (!refused.empty()) refused += '\n';
+    refused += (call.host().isEmpty() ? std::string("the supervisor")
+                                      : text(call.host()) + ":" + std::to_string(call.hostPort())) +
+               " refused" + (named.empty() ? std::string() : " jobs " + named) + ": " + why;
+    if (refusedCode == 0) refusedCode = fault->error().code();
   }
-  if (unknown.empty()) return ZX_OK;
-  refusal.errorCode = 3063;
-  return refuse(refusal, ZX_E_NOT_FOUND, "no such jobs: " + unknown);
+  if (!unknown.empty()) {
+    refusal.errorCode = 3063;
+    return refuse(refusal, ZX_E_NOT_FOUND,
+                  "no such jobs: " + unknown + (refused.empty() ? "" : "\n" + refused));
+  }
+  if (refused.empty()) return ZX_OK;
+  refusal.errorCode = refusedCode;
+  return refuse(refusal, ZX_E_REFUSED, refused);
 }
 
 // A selection's command request; ZX_E_INPUT when nothing is named or a
@@ -132,7 +155,7 @@ int zx_command(zx_client* client, const char* command, const char* selection_jso
     if (const int status = buildRequest(selection_json, request, refusal)) return status;
     zx::ZxResult result;
     if (!zx::runJobOperation(call, *row, request, result)) return ZX_E_TRANSPORT;
-    return answerResult(result, ids_json, refusal);
+    return answerResult(call, result, ids_json, refusal);
   });
 }
 
@@ -148,7 +171,7 @@ int zx_modify(zx_client* client, const char* selection_json, const char* fields_
     if (const int status = buildRequest(selection_json, request, refusal)) return status;
     zx::ZxResult result;
     if (!zx::runJobOperation(call, *zx::findOperation("modify"), request, result)) return ZX_E_TRANSPORT;
-    return answerResult(result, ids_json, refusal);
+    return answerResult(call, result, ids_json, refusal);
   });
 }
 

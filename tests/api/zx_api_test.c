@@ -405,6 +405,15 @@ static void test_a_jobs_life(void) {
   CHECK_STATUS(zx_client_error_code(client), 3063);
   zx_free(out);
 
+  /* A job the supervisor will not act on, with its reason, is a refusal,
+   * not a success that names fewer jobs. */
+  snprintf(selection, sizeof selection, "{\"ids\": [\"%s.1\"]}", id);
+  CHECK_STATUS(zx_command(client, "remove", selection, &out), ZX_E_REFUSED);
+  CHECK(contains(zx_client_message(client), "whole jobs"));
+  CHECK(contains(zx_client_message(client), id));
+  CHECK(out && strcmp(out, "[]") == 0);
+  zx_free(out);
+
   /* Filters alone act on the jobs they match. */
   snprintf(selection, sizeof selection, "{\"name\": \"c-api-life\", \"priority\": 80}");
   CHECK_STATUS(zx_command(client, "remove", selection, &out), ZX_OK);
