@@ -104,6 +104,12 @@ def test_a_refusal_carries_the_supervisors_reason(supervisor, unique):
     assert str(error).split("\n")[0] == error.reason
     assert error.code != 0
     assert zx.jobinfo(job["id"], user="all", supervisor=supervisor)[0]["status"] == "pending"
+    # Jobs the supervisor will not act on are a refusal naming them, not a
+    # success that lists fewer jobs.
+    with pytest.raises(zx.SupervisorError, match="whole jobs") as raised:
+        zx.remove(job["id"] + ".1", supervisor=supervisor)
+    assert raised.value.acted == [] and job["id"] in raised.value.reason
+    assert zx.jobinfo(job["id"], user="all", supervisor=supervisor)[0]["status"] == "pending"
 
 
 def test_ping_names_the_supervisor_its_route_and_its_clock(supervisor):

@@ -19,16 +19,16 @@ __version__: str
 class SupervisorError(RuntimeError):
     """The supervisor could not be reached, refused the request or answered
     something unreadable: str() the whole message, .reason its first line,
-    .code the error code."""
+    .code the error code, .acted the jobs a job command did act on."""
     code: int
     reason: str
-    def __init__(self, message: str, code: int = 0) -> None: ...
+    acted: List[str]
+    def __init__(self, message: str, code: int = 0, acted: Optional[List[str]] = None) -> None: ...
 
 class JobNotFound(SupervisorError):
     """Job ids the supervisor does not know (.ids), and the jobs the same
     call did act on (.acted)."""
     ids: List[str]
-    acted: List[str]
     def __init__(self, message: str, code: int = 0, ids: Optional[List[str]] = None,
                  acted: Optional[List[str]] = None) -> None: ...
 

@@ -49,8 +49,8 @@ def _call(name: str, *args: Any, supervisor: Optional[str] = None, timeout: Opti
         return _lib.call(name, *args, options=options, waits=waits, number=number)
     except _lib.Failure as failure:
         acted = None
-        if failure.status == _lib.ZX_E_NOT_FOUND and failure.text:
-            acted = _convert.loads(failure.text)
+        if failure.status in (_lib.ZX_E_NOT_FOUND, _lib.ZX_E_REFUSED) and failure.text:
+            acted = [str(i) for i in _convert.loads(failure.text)]
         raise_failure(failure, acted)
 
 

@@ -16,15 +16,19 @@ class SupervisorError(RuntimeError):
     """The supervisor could not be reached, refused the request or answered
     something unreadable. str(error) is the library's whole message;
     .reason its first line, .code the error code as the library and the
-    supervisor number it (35: no connection, 3063: jobs not found, ...)."""
+    supervisor number it (35: no connection, 3063: jobs not found, ...).
+    For a job command the supervisor refused some jobs of, .acted lists the
+    jobs it did act on."""
 
     code = 0  # type: int
     reason = ""  # type: str
+    acted = []  # type: List[str]
 
-    def __init__(self, message: str, code: int = 0) -> None:
+    def __init__(self, message: str, code: int = 0, acted: Optional[List[str]] = None) -> None:
         RuntimeError.__init__(self, message)
         self.code = code
         self.reason = message.split("\n", 1)[0]
+        self.acted = list(acted or [])
 
 
 class JobNotFound(SupervisorError):
@@ -32,13 +36,11 @@ class JobNotFound(SupervisorError):
     .acted lists the jobs the same call did act on."""
 
     ids = []  # type: List[str]
-    acted = []  # type: List[str]
 
     def __init__(self, message: str, code: int = 0, ids: Optional[List[str]] = None,
                  acted: Optional[List[str]] = None) -> None:
-        SupervisorError.__init__(self, message, code)
+        SupervisorError.__init__(self, message, code, acted)
         self.ids = list(ids or [])
-        self.acted = list(acted or [])
 
 
 class SupervisorTimeout(SupervisorError, TimeoutError):
@@ -66,7 +68,7 @@ def raise_failure(failure: "_lib.Failure", acted: Optional[List[str]] = None) ->
     if status == _lib.ZX_E_TIMEOUT:
         raise SupervisorTimeout(message, code)
     if status in (_lib.ZX_E_TRANSPORT, _lib.ZX_E_REFUSED):
-        raise SupervisorError(message, code)
+        raise SupervisorError(message, code, acted)
     if status == _lib.ZX_E_NOMEM:
         raise MemoryError(message or "out of memory")
     if status == _lib.ZX_E_CANCELLED:
