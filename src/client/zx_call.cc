@@ -62,7 +62,11 @@ bool ZxCall::finish(bool ok, bool outOfMemory) noexcept {
   if (interrupt_.cancelled()) {
     error_ = ZxErr(ZxErr::kCancelled);
     failure_ = Failure::kCancelled;
-  } else if (interrupt_.expired() && failure_ == Failure::kTransport) {
+  } else if (failure_ == Failure::kTransport && interrupt_.deadlineMs > 0 &&
+             ZxInterrupt::nowMs() + kDeadlineSlackMs >= interrupt_.deadlineMs) {
+    // A wait cut to what was left of the limit can end a millisecond before
+    // the deadline as the clock reads it (both count whole milliseconds):
+    // the limit is still what ended it.
     failure_ = Failure::kTimedOut;
     if (error_.code() != ZxErr::kCallTimedOut) {
       // The transport's own time-out names the wait that ran out; the

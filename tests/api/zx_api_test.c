@@ -561,6 +561,25 @@ static void test_cancel_ends_a_waiting_call_within_100_ms(void) {
   close_socket(stalled);
 }
 
+/* A time limit that runs out while the supervisor holds its answer is a
+ * time-out every time, whichever clock tick the last wait ends on. */
+static void test_a_limit_that_runs_out_is_a_timeout(void) {
+  zx_client* client = handle_on("ZX_SLOW_SUPERVISOR", 0.1);
+  char* out = NULL;
+  int i, timeouts = 0;
+  NEED(client);
+  for (i = 0; i < 12; ++i) {
+    const int status = zx_ping(client, &out);
+    zx_free(out);
+    if (status == ZX_E_TIMEOUT)
+      ++timeouts;
+    else
+      fprintf(stderr, "call %d: status %d: %s\n", i, status, zx_client_message(client));
+  }
+  CHECK(timeouts == 12);
+  zx_client_free(client);
+}
+
 /* Many handles on many threads: every call answers in full. */
 struct worker {
   const char* variable;
@@ -681,6 +700,7 @@ static const struct test tests[] = {
     {"a_refusal_and_an_unreachable_supervisor", test_a_refusal_and_an_unreachable_supervisor},
     {"a_failure_writes_nothing_to_the_console", test_a_failure_writes_nothing_to_the_console},
     {"cancel_ends_a_waiting_call_within_100_ms", test_cancel_ends_a_waiting_call_within_100_ms},
+    {"a_limit_that_runs_out_is_a_timeout", test_a_limit_that_runs_out_is_a_timeout},
     {"sixteen_threads_two_hundred_calls_each", test_sixteen_threads_two_hundred_calls_each},
     {"calls_on_threads_overlap", test_calls_on_threads_overlap},
 #if !defined(_WIN32)
