@@ -15,6 +15,7 @@
 #include "commands/zx_job_input.h"
 #include "commands/zx_job_selection.h"
 #include "commands/zx_jobs_json.h"
+#include "commands/zx_jobs_table.h"
 #include "commands/zx_operations.h"
 #include "message/zx_protocol.h"
 #include "model/zx_fault.h"
@@ -105,6 +106,20 @@ int buildRequest(const char* selection_json, zx::ZxCommand& request, zxapi::Refu
   return ZX_OK;
 }
 
+// Reads a query and asks the supervisor for its jobs.
+int askJobs(ZxCall& call, const char* query_json, zx::ZxJobList& jobs, zxapi::Refusal& refusal) {
+  zx::JobinfoSelection selection;
+  bool work = false;
+  std::string error;
+  if (!zxapi::readQuery(query_json, selection, work, error)) return refuse(refusal, ZX_E_INPUT, error);
+  zx::ZxQuery query;
+  ZxString why;
+  if (!zx::buildJobinfoQuery(selection, query, why, call.user)) return refuse(refusal, ZX_E_INPUT, text(why));
+  if (work) query.fieldList().appendNew("agenda", '\0');
+  if (!zx::queryJobs(call, query, jobs)) return ZX_E_TRANSPORT;
+  return ZX_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -128,18 +143,24 @@ int zx_jobs(zx_client* client, const char* query_json, char** jobs_json) {
   if (!jobs_json) return ZX_E_MISUSE;
   *jobs_json = nullptr;
   return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
-    zx::JobinfoSelection selection;
-    bool work = false;
-    std::string error;
-    if (!zxapi::readQuery(query_json, selection, work, error)) return refuse(refusal, ZX_E_INPUT, error);
-    zx::ZxQuery query;
-    ZxString why;
-    if (!zx::buildJobinfoQuery(selection, query, why, call.user))
-      return refuse(refusal, ZX_E_INPUT, text(why));
-    if (work) query.fieldList().appendNew("agenda", '\0');
     zx::ZxJobList jobs;
-    if (!zx::queryJobs(call, query, jobs)) return ZX_E_TRANSPORT;
+    if (const int status = askJobs(call, query_json, jobs, refusal)) return status;
     return handOutJobs(jobs, jobs_json);
+  });
+}
+
+int zx_jobs_table(zx_client* client, const char* query_json, char** table, size_t* size) {
+  if (!table || !size) return ZX_E_MISUSE;
+  *table = nullptr;
+  *size = 0;
+  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+    zx::ZxJobList jobs;
+    if (const int status = askJobs(call, query_json, jobs, refusal)) return status;
+    zxapi::OwnedText owned;
+    if (!zx::writeJobsTable(jobs, owned)) return ZX_E_NOMEM;
+    *size = owned.size();
+    *table = owned.release();
+    return *table ? ZX_OK : ZX_E_NOMEM;
   });
 }
 
