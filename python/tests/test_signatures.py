@@ -78,7 +78,7 @@ def test_options_are_named_keywords_with_annotations():
 
 
 def test_every_job_command_of_the_operation_table_is_a_function():
-    table = zx._table()
+    table = zx._operation_table()
     for row in table["operations"]:
         if row["kind"] in ("command", "modify"):
             assert inspect.isfunction(getattr(zx, row["name"])), row["name"]

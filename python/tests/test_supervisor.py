@@ -136,6 +136,17 @@ def test_an_unreachable_supervisor_raises_and_writes_nothing_to_the_console(clos
     assert capfd.readouterr() == ("", "")
 
 
+def test_a_script_whose_call_fails_prints_nothing(closed_port, tmp_path):
+    # A process of its own: pytest's logging handlers are not there to take
+    # the lines, as they are not in a plain script.
+    import subprocess
+    import sys
+    script = ("import zx\ntry:\n    zx.kill(12, supervisor=%r)\nexcept zx.SupervisorError:\n    pass\n"
+              "try:\n    zx.frames('1-1000000')\nexcept ValueError:\n    pass\n" % closed_port)
+    run = subprocess.run([sys.executable, "-c", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    assert (run.returncode, run.stdout, run.stderr) == (0, b"", b"")
+
+
 def test_the_library_lines_go_to_the_zx_logger(closed_port, caplog, capfd):
     with caplog.at_level("INFO", logger="zx"):
         with pytest.raises(zx.SupervisorError) as raised:

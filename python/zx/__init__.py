@@ -62,7 +62,7 @@ work=True each job's work items ("agenda", each with "frames" too).
 Ids the supervisor does not know are simply absent from the answer."""
 
 
-def _table() -> Dict[str, Any]:
+def _operation_table() -> Dict[str, Any]:
     return _json.loads(_lib.call("zx_operations").decode("utf-8"))
 
 
@@ -126,7 +126,7 @@ def _build(table: Dict[str, Any]) -> Dict[str, Any]:
     return built
 
 
-_built = _build(_table())
+_built = _build(_operation_table())
 globals().update(_built)
 
 __all__ = ["SupervisorError", "JobNotFound", "SupervisorTimeout", "JobId", "Ids", "Job", "Filter", "Task",

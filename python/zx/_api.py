@@ -10,8 +10,8 @@ import os
 import time
 from typing import Any, Callable, Dict, List, Optional, Sequence, Union
 
-from . import _convert, _lib
-from ._errors import JobNotFound, raise_failure
+from . import _convert, _lib, _table
+from ._errors import JobNotFound, SupervisorError, raise_failure
 
 JobId = Union[str, int]
 Ids = Union[JobId, Sequence[JobId], None]
@@ -43,15 +43,18 @@ def _options(supervisor: Optional[str], timeout: Optional[float]) -> Optional[by
 
 
 def _call(name: str, *args: Any, supervisor: Optional[str] = None, timeout: Optional[float] = None,
-          waits: bool = False, number: bool = False) -> Any:
+          waits: bool = False, number: bool = False, sized: bool = False) -> Any:
     options = _options(supervisor, timeout)
     try:
-        return _lib.call(name, *args, options=options, waits=waits, number=number)
-    except _lib.Failure as failure:
-        acted = None
-        if failure.status in (_lib.ZX_E_NOT_FOUND, _lib.ZX_E_REFUSED) and failure.text:
-            acted = [str(i) for i in _convert.loads(failure.text)]
-        raise_failure(failure, acted)
+        return _lib.call(name, *args, options=options, waits=waits, number=number, sized=sized)
+    except _lib.Failure as e:
+        failure = e
+    # Raised outside the handler: the library's failure is this package's
+    # inner working, not a cause to show in the traceback.
+    acted = None
+    if failure.status in (_lib.ZX_E_NOT_FOUND, _lib.ZX_E_REFUSED) and failure.text:
+        acted = [str(i) for i in _convert.loads(failure.text)]
+    raise_failure(failure, acted)
 
 
 def _text(value: Any, what: str) -> bytes:
@@ -257,9 +260,11 @@ def run_jobinfo(ids: Ids, flags: Dict[str, Any], user: Optional[str], long: bool
         query["long"] = True
     if _flag(work, "work"):
         query["work"] = True
-    raw = _call("zx_jobs", json.dumps(query).encode("utf-8"), supervisor=supervisor, timeout=timeout,
-                waits=True)
-    answer = _convert.jobs(raw)
+    # The columnar form: an answer of a million work items is made into
+    # Python objects several times faster than from JSON (see _table.py).
+    raw = _call("zx_jobs_table", json.dumps(query).encode("utf-8"), supervisor=supervisor, timeout=timeout,
+                waits=True, sized=True)
+    answer = _table.jobs(raw)
     if work:
         _add_frames(answer)
     return answer
@@ -404,12 +409,22 @@ def wait(ids: Ids, *, timeout: Optional[float] = None, poll: float = 2.0,
     deadline = None if timeout is None else time.monotonic() + timeout
     seen = {}  # type: Dict[str, Job]
     first = True
+    def timed_out() -> TimeoutError:
+        still = [i for i in wanted if i not in seen or _active(seen[i])]
+        return TimeoutError("zx.wait: jobs %s still active after %g seconds" % (", ".join(still), timeout))
+
     while True:
         left = None if deadline is None else deadline - time.monotonic()
         if left is not None and left <= 0:
-            raise TimeoutError("zx.wait: jobs %s still active after %g seconds"
-                               % (", ".join(i for i in wanted if _active(seen.get(i))), timeout))
-        answer = run_jobinfo(id_list, {}, "all", False, False, supervisor, left)
+            raise timed_out()
+        try:
+            answer = run_jobinfo(id_list, {}, "all", False, False, supervisor, left)
+        except SupervisorError:
+            # A look cut short by what was left of the time: the library may
+            # name the wait that ran out rather than the limit.
+            if deadline is not None and time.monotonic() >= deadline - 0.05:
+                raise timed_out() from None
+            raise
         found = dict((j.get("id"), j) for j in answer)
         if first:
             unknown = [i for i in wanted if i not in found]

@@ -48,6 +48,10 @@ class SupervisorTimeout(SupervisorError, TimeoutError):
     supervisor answered. Also a TimeoutError."""
 
 
+# They are the package's own: tracebacks and help() name them zx.X.
+for _error in (SupervisorError, JobNotFound, SupervisorTimeout):
+    _error.__module__ = "zx"
+
 _NOT_FOUND_PREFIX = "no such jobs: "
 
 

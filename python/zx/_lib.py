@@ -37,6 +37,10 @@ ZX_LOG_WARNING = 2
 ZX_LOG_INFO = 3
 
 logger = logging.getLogger("zx")
+# Without a handler of its own, logging would hand the library's warnings
+# and errors to its last resort, standard error, whenever the application
+# configured none.
+logger.addHandler(logging.NullHandler())
 
 # How long the main thread waits for a worker between looks at pending
 # signals: short enough that Ctrl-C is seen at once on every platform.
@@ -90,6 +94,7 @@ _PROTOTYPES = {
     "zx_free": (None, [ctypes.c_void_p]),
     "zx_submit": (_int, [_h, _text, _out]),
     "zx_jobs": (_int, [_h, _text, _out]),
+    "zx_jobs_table": (_int, [_h, _text, _out, ctypes.POINTER(ctypes.c_size_t)]),
     "zx_command": (_int, [_h, _text, _text, _out]),
     "zx_modify": (_int, [_h, _text, _text, _out]),
     "zx_ping": (_int, [_h, _out]),
@@ -185,38 +190,46 @@ def _decode(raw: Optional[bytes]) -> str:
     return raw.decode("utf-8", "replace") if raw else ""
 
 
-def _take_text(pointer: ctypes.c_void_p) -> Optional[bytes]:
-    """The bytes of a text the library handed out, which is then freed."""
+def _take_text(pointer: ctypes.c_void_p, size: Optional[int] = None) -> Optional[bytes]:
+    """The bytes of a text the library handed out (of `size` bytes, else up
+    to its NUL), which is then freed."""
     if not pointer.value:
         return None
     try:
-        return ctypes.string_at(pointer.value)
+        return ctypes.string_at(pointer.value) if size is None else ctypes.string_at(pointer.value, size)
     finally:
         _lib.zx_free(pointer)
 
 
-def _run_on(handle: Handle, name: str, args: Tuple[Any, ...], number: bool) -> Any:
+def _run_on(handle: Handle, name: str, args: Tuple[Any, ...], number: bool, sized: bool) -> Any:
     out = ctypes.c_longlong() if number else ctypes.c_void_p()
-    status = handle.call(getattr(_lib, name), args, out)
-    value = out.value if number else _take_text(out)
+    size = ctypes.c_size_t()
+    if sized:
+        args = args + (ctypes.byref(out),)
+        status = handle.call(getattr(_lib, name), args, size)
+    else:
+        status = handle.call(getattr(_lib, name), args, out)
+    value = out.value if number else _take_text(out, size.value if sized else None)
     if status != ZX_OK:
         raise handle.failure(status, None if number else value)
     return value
 
 
 def call(name: str, *args: Any, options: Optional[bytes] = None, waits: bool = False,
-         number: bool = False) -> Any:
+         number: bool = False, sized: bool = False) -> Any:
     """Runs the C function `name` with `args` (bytes, ints) and its output
     argument on a new handle made with `options` (JSON bytes). Answers the
     text it handed out as bytes (None when it handed out none), or the
-    number for number=True; raises Failure for any other status than ZX_OK.
+    number for number=True; sized=True for a function that hands out bytes
+    and their count rather than a text. Raises Failure for any other status
+    than ZX_OK.
 
     waits=True: the call may wait on the network. On the main thread it
     then runs on a worker thread, so that Ctrl-C can cancel it."""
     handle = Handle(options)
     if not waits or threading.current_thread() is not threading.main_thread():
         try:
-            return _run_on(handle, name, args, number)
+            return _run_on(handle, name, args, number, sized)
         finally:
             handle.free()
     outcome = []  # type: List[Any]
@@ -224,7 +237,7 @@ def call(name: str, *args: Any, options: Optional[bytes] = None, waits: bool = F
 
     def work() -> None:
         try:
-            outcome.append((True, _run_on(handle, name, args, number)))
+            outcome.append((True, _run_on(handle, name, args, number, sized)))
         except BaseException as e:  # handed to the waiting thread
             outcome.append((False, e))
         finally:
