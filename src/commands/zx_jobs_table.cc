@@ -23,6 +23,8 @@ namespace {
 
 enum Kind : uint8_t { kIntegerColumn = 1, kTimeColumn = 2, kTextColumn = 3, kValueColumn = 4 };
 
+constexpr int64_t kUnset = std::numeric_limits<int64_t>::min();
+
 // Bytes of the form, little-endian whatever the machine.
 class Bytes : public ZxTextOut {
  public:
@@ -87,9 +89,12 @@ class ColumnVisitor {
   bool ok() const { return ok_; }
 
   void number(const char* key, long long value) { column(key, kIntegerColumn).numbers.push_back(value); }
+  // A time is kept by its eight bytes, as a text would be.
   void time(const char* key, const ZxTime& value) {
-    column(key, kTimeColumn)
-        .numbers.push_back(value.isSet() ? value.toUnix() : std::numeric_limits<int64_t>::min());
+    const int64_t seconds = value.isSet() ? value.toUnix() : kUnset;
+    char bytes[sizeof seconds];
+    std::memcpy(bytes, &seconds, sizeof seconds);
+    column(key, kTimeColumn).add(bytes, sizeof bytes);
   }
   void text(const char* key, const ZxString& value) {
     column(key, kTextColumn).add(value.c_str(), static_cast<size_t>(value.length()));
@@ -145,19 +150,30 @@ bool putColumn(Bytes& out, const Column& c) {
   out.u32(static_cast<uint32_t>(std::strlen(c.key)));
   out.data.append(c.key);
   out.u8(c.kind);
-  if (c.kind == kIntegerColumn || c.kind == kTimeColumn) {
+  if (c.kind == kIntegerColumn) {
     putArray(out, c.numbers);
     return true;
   }
   Bytes values;
-  JsonArrayOut array(values);
-  for (const std::string& text : c.distinct) {
-    if (c.kind == kTextColumn)
-      array.text(text.data(), static_cast<int>(text.size()));
-    else
-      array.package(ZxString(text.data(), static_cast<int>(text.size())));
+  if (c.kind == kTimeColumn) {
+    values.data += '[';
+    for (const std::string& bytes : c.distinct) {
+      int64_t seconds = 0;
+      std::memcpy(&seconds, bytes.data(), sizeof seconds);
+      if (values.data.size() > 1) values.data += ',';
+      values.data += seconds == kUnset ? std::string("null") : std::to_string(seconds);
+    }
+    values.data += ']';
+  } else {
+    JsonArrayOut array(values);
+    for (const std::string& text : c.distinct) {
+      if (c.kind == kTextColumn)
+        array.text(text.data(), static_cast<int>(text.size()));
+      else
+        array.package(ZxString(text.data(), static_cast<int>(text.size())));
+    }
+    if (!array.finish()) return false;
   }
-  if (!array.finish()) return false;
   out.u64(values.data.size());
   out.data += values.data;
   putArray(out, c.indexes);

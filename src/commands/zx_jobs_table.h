@@ -12,10 +12,10 @@
 //       u32 n, n bytes: its key (the work item hash's key, in its order)
 //       u8 kind, then
 //         1 integers: i64 per item
-//         2 times:    i64 per item, seconds since 1970-01-01 UTC;
-//                     INT64_MIN when unset
-//         3 texts:    u64 n, n bytes: a JSON array of the distinct texts;
-//                     then u32 per item, its text's index in that array
+//         2 times:    u64 n, n bytes: a JSON array of the distinct times,
+//                     as seconds since 1970-01-01 UTC (null: unset); then
+//                     u32 per item, its time's index in that array
+//         3 texts:    the same, the array holding the distinct texts
 //         4 values:   the same, the array holding the distinct packages'
 //                     JSON values
 // Texts and packages are written as writeJobsJson() writes them. Each
