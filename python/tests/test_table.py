@@ -22,8 +22,10 @@ def test_the_columnar_answer_is_the_json_answer(sim_supervisor, unique):
     name = unique("columns")
     [job] = zx.submit({"name": name, "agenda": [{"name": "1-2"}, {"name": "3"}, {"name": "3"}],
                        "package": {"scene": "a.ma", "frames": ["1", "2"]}}, supervisor=sim_supervisor)
-    zx.wait(job["id"], poll=0.2, timeout=60, supervisor=sim_supervisor)
-    [other] = zx.submit({"name": name, "agenda": [{"name": "9"}]}, supervisor=sim_supervisor)
+    [other] = zx.submit({"name": name, "agenda": [{"name": "9"}, {"name": "10"}]}, supervisor=sim_supervisor)
+    zx.kill(other["id"], supervisor=sim_supervisor)
+    # Both jobs are done: nothing changes between the two answers.
+    zx.wait([job["id"], other["id"]], poll=0.2, timeout=60, supervisor=sim_supervisor)
     query = json.dumps({"ids": [job["id"], other["id"]], "user": "all", "work": True, "long": True}).encode()
     options = _lib.options_json(sim_supervisor, None)
     from_json = _convert.jobs(_lib.call("zx_jobs", query, options=options))
@@ -34,7 +36,6 @@ def test_the_columnar_answer_is_the_json_answer(sim_supervisor, unique):
     assert from_table[0]["agenda"][0]["endtime"] is not None
     via_jobinfo = zx.jobinfo([job["id"], other["id"]], user="all", work=True, long=True, supervisor=sim_supervisor)
     assert _strip_frames(via_jobinfo)[0]["agenda"] == from_json[0]["agenda"]
-    zx.kill(other["id"], supervisor=sim_supervisor)
 
 
 def _blob(jobs, counts, columns):
@@ -52,11 +53,10 @@ def _indexed(values, indexes):
 
 
 def test_work_items_share_texts_and_times_but_never_a_dict_or_list():
-    unset = -(2 ** 63)
     blob = _blob(b'[{"id": 7, "submittime": null}, {"id": 8}]', [2, 0], [
         (b"name", 3, _indexed(["a", "b"], [0, 1])),
         (b"package", 4, _indexed([{"k": ["v"]}, "plain"], [0, 0])),
-        (b"starttime", 2, struct.pack("<qq", 86400, unset)),
+        (b"starttime", 2, _indexed([86400, None], [0, 1])),
         (b"retries", 1, struct.pack("<qq", 0, 3)),
     ])
     jobs = _table.jobs(blob)
@@ -72,7 +72,8 @@ def test_work_items_share_texts_and_times_but_never_a_dict_or_list():
 
 
 @pytest.mark.parametrize("blob", [b"", b"ZXT0", b"ZXT1" + struct.pack("<Q", 100) + b"[]",
-                                  _blob(b"[]", [], [(b"x", 9, b"")])])
+                                  _blob(b"[]", [], [(b"x", 9, b"")]),
+                                  _blob(b"[{}]", [2], [(b"name", 3, _indexed(["a"], [0, 1]))])])
 def test_a_table_cut_short_or_of_another_form_is_an_error(blob):
     with pytest.raises(RuntimeError, match="zx library"):
         _table.jobs(blob)

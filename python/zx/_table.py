@@ -13,16 +13,16 @@ import array
 import datetime
 import gc
 import json
+import operator
 import struct
 import sys
-from typing import Any, Callable, Dict, List
+from typing import Any, Callable, Dict, List, Optional, Sequence
 
 from . import _convert
 
 _U32 = struct.Struct("<I")
 _U64 = struct.Struct("<Q")
 _EPOCH = datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
-_UNSET = -(2 ** 63)
 
 
 def _array(code: str, raw: bytes) -> array.array:
@@ -43,13 +43,20 @@ def _index_code() -> str:
 _INDEX = _index_code()
 
 
-class _Times(dict):
-    """Seconds since 1970 to datetimes in UTC, each made once."""
+def _moment(seconds: Optional[int]) -> Optional[datetime.datetime]:
+    return None if seconds is None else _EPOCH + datetime.timedelta(seconds=seconds)
 
-    def __missing__(self, seconds: int) -> Any:
-        moment = None if seconds == _UNSET else _EPOCH + datetime.timedelta(seconds=seconds)
-        self[seconds] = moment
-        return moment
+
+def _pick(values: List[Any], indexes: array.array) -> Sequence[Any]:
+    """values[i] for each index i, in order."""
+    if len(indexes) > 1 and _FAST_PICK:
+        # One call of C for the whole column (CPython's itemgetter); PyPy
+        # makes the same faster one at a time.
+        return operator.itemgetter(*indexes)(values)
+    return list(map(values.__getitem__, indexes))
+
+
+_FAST_PICK = sys.implementation.name == "cpython"
 
 
 def _copy(value: Any) -> Any:
@@ -60,18 +67,24 @@ def _copy(value: Any) -> Any:
     return value
 
 
-_makers = {}  # type: Dict[tuple, Callable[..., Dict[str, Any]]]
+_builders = {}  # type: Dict[tuple, Callable[..., List[Dict[str, Any]]]]
 
 
-def _maker(keys: tuple) -> Callable[..., Dict[str, Any]]:
-    """A function of one argument per key that answers the dict of them."""
-    make = _makers.get(keys)
-    if make is None:
+def _builder(keys: tuple) -> Callable[..., List[Dict[str, Any]]]:
+    """A function of one column per key that answers the list of row dicts,
+    each made in one step by a dict display (no call per row)."""
+    build = _builders.get(keys)
+    if build is None:
+        columns = ["c%d" % i for i in range(len(keys))]
         names = ["v%d" % i for i in range(len(keys))]
-        source = "lambda %s: {%s}" % (", ".join(names), ", ".join("%r: %s" % (k, n) for k, n in zip(keys, names)))
-        make = eval(source, {})
-        _makers[keys] = make
-    return make
+        source = "def build(%s):\n    return [{%s} for %s in zip(%s)]\n" % (
+            ", ".join(columns), ", ".join("%r: %s" % (k, n) for k, n in zip(keys, names)),
+            ", ".join(names) + ("," if len(names) == 1 else ""), ", ".join(columns))
+        scope = {}  # type: Dict[str, Any]
+        exec(compile(source, "<zx work items>", "exec"), scope)
+        build = scope["build"]
+        _builders[keys] = build
+    return build
 
 
 class _Reader(object):
@@ -120,24 +133,27 @@ def _read(raw: bytes) -> List[Dict[str, Any]]:
     keys = []  # type: List[str]
     columns = []  # type: List[Any]
     copies = []  # type: List[Any]
-    times = _Times()
     for _ in range(reader.u32()):
         key = reader.take(reader.u32()).decode("utf-8")
         kind = reader.u8()
-        if kind in (1, 2):
-            numbers = _array("q", reader.take(8 * total))
-            columns.append(numbers if kind == 1 else map(times.__getitem__, numbers))
-        elif kind in (3, 4):
+        if kind == 1:
+            columns.append(_array("q", reader.take(8 * total)))
+        elif kind in (2, 3, 4):
             values = json.loads(reader.take(reader.u64()).decode("utf-8"))
             indexes = _array(_INDEX, reader.take(4 * total))
-            columns.append(map(values.__getitem__, indexes))
+            if kind == 2:
+                values = [_moment(v) for v in values]
+            try:
+                columns.append(_pick(values, indexes))
+            except IndexError:
+                raise RuntimeError("zx library: a job table index past its values")
             shared = [i for i, v in enumerate(values) if isinstance(v, (dict, list))]
             if shared:
                 copies.append((key, frozenset(shared), indexes))
         else:
             raise RuntimeError("zx library: a job table column of kind %d" % kind)
         keys.append(key)
-    items = list(map(_maker(tuple(keys)), *columns)) if keys else [{} for _ in range(total)]
+    items = _builder(tuple(keys))(*columns) if keys else [{} for _ in range(total)]
     for key, shared, indexes in copies:
         for row, index in enumerate(indexes):
             if index in shared:
