@@ -79,25 +79,8 @@ int statusOf(const ZxCall& call) {
 }
 
 std::string failureLine(const ZxCall& call) {
-  const ZxString reason = call.reason();
-  std::string why = reason.isEmpty() ? std::string(ZxErr(call.error()).message().c_str())
-                                     : std::string(reason.c_str(), static_cast<size_t>(reason.length()));
-  std::string where;
-  if (!call.host().isEmpty()) {
-    where.assign(call.host().c_str(), static_cast<size_t>(call.host().length()));
-    where += ':' + std::to_string(call.hostPort());
-  }
-  switch (call.failure()) {
-    case ZxCall::Failure::kRefused:
-      return (where.empty() ? std::string("the supervisor") : where) + " refused: " + why;
-    case ZxCall::Failure::kTransport:
-    case ZxCall::Failure::kAnswer:
-    case ZxCall::Failure::kTimedOut:
-      if (where.empty()) return "no supervisor could be asked: " + why;
-      return where + ": " + why;
-    default:
-      return why;
-  }
+  const ZxString line = callFailureLine(call);
+  return std::string(line.c_str(), static_cast<size_t>(line.length()));
 }
 
 char* handOut(const char* text, size_t n) {

@@ -63,10 +63,9 @@ bool ZxCall::finish(bool ok, bool outOfMemory) noexcept {
     error_ = ZxErr(ZxErr::kCancelled);
     failure_ = Failure::kCancelled;
   } else if (failure_ == Failure::kTransport && interrupt_.deadlineMs > 0 &&
-             ZxInterrupt::nowMs() + kDeadlineSlackMs >= interrupt_.deadlineMs) {
-    // A wait cut to what was left of the limit can end a millisecond before
-    // the deadline as the clock reads it (both count whole milliseconds):
-    // the limit is still what ended it.
+             ZxInterrupt::nowMs() + ZxInterrupt::kSliceMs >= interrupt_.deadlineMs) {
+    // A wait cut to the deadline ends a moment before it: a transport
+    // failure that close to the limit is the limit's doing.
     failure_ = Failure::kTimedOut;
     if (error_.code() != ZxErr::kCallTimedOut) {
       // The transport's own time-out names the wait that ran out; the

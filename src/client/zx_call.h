@@ -143,8 +143,6 @@ class ZxCall {
   void begin();
   bool finish(bool ok, bool outOfMemory) noexcept;
 
-  static constexpr int64_t kDeadlineSlackMs = 2;
-
   ZxErr error_;
   Failure failure_ = Failure::kNone;
   ZxStringList errorLines_;

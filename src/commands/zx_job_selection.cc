@@ -201,4 +201,22 @@ ZxString submitFailureText(const ZxErr& error) {
   return line;
 }
 
+ZxString callFailureLine(const ZxCall& call) {
+  ZxString why = call.reason();
+  if (why.isEmpty()) why = ZxErr(call.error()).message();
+  ZxString where;
+  if (!call.host().isEmpty()) where = ZxString(call.host()).append(':').appendInt(call.hostPort());
+  switch (call.failure()) {
+    case ZxCall::Failure::kRefused:
+      return (where.isEmpty() ? ZxString("the supervisor") : where).append(" refused: ").append(why);
+    case ZxCall::Failure::kTransport:
+    case ZxCall::Failure::kAnswer:
+    case ZxCall::Failure::kTimedOut:
+      if (where.isEmpty()) return ZxString("no supervisor could be asked: ").append(why);
+      return where.append(": ").append(why);
+    default:
+      return why;
+  }
+}
+
 }  // namespace zx

@@ -8,6 +8,7 @@
 // selection must not be sent.
 #pragma once
 
+#include "client/zx_call.h"
 #include "commands/zx_operations.h"
 #include "commands/zx_option_parser.h"
 #include "model/zx_command.h"
@@ -90,5 +91,12 @@ extern const char kSupervisorFailure[];
 ZxString supervisorFailureText(const ZxErr& error);
 // A failed submission's text: the reason alone, or "unspecifed error".
 ZxString submitFailureText(const ZxErr& error);
+
+// The one line that says what failed in a call and where, for the faces
+// other than MEL: "127.0.0.1:50001: unable to connect to host: Connection
+// refused", "127.0.0.1:50001 refused: job submission denied - ...",
+// "no supervisor could be asked: ..." when the route named none, or the
+// reason alone (out of memory, cancelled).
+ZxString callFailureLine(const ZxCall& call);
 
 }  // namespace zx
