@@ -2,7 +2,8 @@
 """Writes the inputs of fuzz/measure_proportion.sh into the folder given:
 for each entry point, one input of about 1, 10 and 50 MiB, made of the
 smallest elements the entry point turns into records (one-byte package
-elements, short key = value lines), where memory per input byte is highest."""
+elements, short key = value lines, work items with a short name), where
+memory per input byte is highest."""
 import os
 import sys
 
@@ -37,3 +38,7 @@ for mib in sizes:
     put("config_file", mib, lines(n, lambda i: f"k{i} = {i}\n"))
     # A sectioned file: one section of as many pairs.
     put("config_tree", mib, "[one]\n" + lines(n, lambda i: f"k{i} = {i}\n"))
+    # zx submit: a JSON job of small work items, the records that cost the
+    # most per byte of their text.
+    put("job_json", mib, '{"name": "a", "agenda": [' + lines(n - 32, lambda i: f'{{"name": "{i}"}}, ') +
+        '{"name": "last"}]}')

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/zx_job_hash.h"
+#include "commands/zx_job_input.h"
 #include "commands/zx_option_parser.h"
 #include "commands/zx_package_string.h"
 #include "commands/zx_package_tree.h"
@@ -103,6 +104,17 @@ int main(int argc, char** argv) {
     ZxString hash;
     jobToHash(job, hash);
     delete job;
+  } else if (is("job_json")) {
+    // What zx submit does before it sends: read the jobs, let the text go,
+    // and check that they fit one request.
+    ZxJobList jobs;
+    ZxString error;
+    if (!readJobs(text.c_str(), static_cast<size_t>(text.length()), jobs, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    text = ZxString();
+    checkRequestSize(jobs, error);
   } else {
     std::fprintf(stderr, "unknown entry %s\n", entry);
     return 2;

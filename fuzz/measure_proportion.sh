@@ -3,8 +3,10 @@
 # large as their input: the package tree (a package string read into its
 # compact form, and a compact text written as a package string), the job
 # hash conversion (a job hash with a large package read into a job and
-# written back as zxarchivejob does) and the configuration readers (zx.conf
-# and job.conf, and the sectioned files), at about 1, 10 and 50 MiB each
+# written back as zxarchivejob does), the configuration readers (zx.conf
+# and job.conf, and the sectioned files) and the reading of a JSON job
+# file as zx submit reads it before sending (the jobs read, the text let
+# go, the request's size checked), at about 1, 10 and 50 MiB each
 # (gen_proportion.py), in a plain optimised build without sanitizers.
 # The bar for an input of n bytes: peak resident memory under
 # 16 * n + 64 MiB.

@@ -12,7 +12,7 @@
 #include "api/zx_api_client.h"
 #include "api/zx_api_json.h"
 #include "commands/zx_frame_limits.h"
-#include "commands/zx_job_hash.h"
+#include "commands/zx_hash_keys.h"
 #include "commands/zx_job_input.h"
 #include "commands/zx_jobs_json.h"
 #include "commands/zx_operations.h"
@@ -395,9 +395,11 @@ int zx_operations(zx_client* client, char** out) {
     for (const zx::ZxTextFilter& filter : zx::kTextFilters)
       filters.push_back({{"name", filter.name}, {"help", filter.help}});
     json modify = json::array();
-    zx::forEachHashKey(zx::HashRecord::kModify, [&](const char* key, zx::HashValue kind) {
-      modify.push_back({{"name", key}, {"type", kind == zx::HashValue::kInteger ? "integer" : "text"}});
-    });
+    int count = 0;
+    const zx::HashKey* keys = zx::hashKeys(zx::HashRecord::kModify, count);
+    for (int i = 0; i < count; ++i)
+      modify.push_back(
+          {{"name", keys[i].name}, {"type", keys[i].kind == zx::HashValue::kInteger ? "integer" : "text"}});
     return handOutJson({{"operations", operations},
                         {"status_flags", flags},
                         {"filters", filters},

@@ -1,8 +1,10 @@
-// Job hashes to records and back: the key tables of the job, work,
-// callback and modify hashes, the "timelimit" callback, and the writers of
-// the job, subjob, work and tally hashes.
+// Job hashes to records and back: MEL's lenient reading of the job, work,
+// callback and modify hashes through their key tables, the check for nested
+// levels cut short, and the writers of the job, subjob, work and tally
+// hashes.
 #include "commands/zx_job_hash.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +32,14 @@ struct Value {
 
   ZxString text() const { return ZxString(bytes, n); }
   int toInt() const { return text().toInt(); }
-  int status() const { return StatusCode::valueOf(text()); }
   ZxString compact() const { return packageToCompact(bytes, n); }
-  // An IPv4 number in decimal. Read wider than int so that addresses from
-  // 128.0.0.0 up (written unsigned) come back whole on every platform; a
-  // negative number is taken modulo 2^32, as a signed reading would give.
-  uint32_t address() const {
+  // A number read wider than int, for an IPv4 number in decimal: addresses
+  // from 128.0.0.0 up (written unsigned) come back whole on every platform,
+  // and the address setter takes a negative number modulo 2^32, as a
+  // signed reading would give.
+  long long wide() const {
     ZxString t = text();
-    return static_cast<uint32_t>(std::strtoll(t.c_str(), nullptr, 10));
+    return std::strtoll(t.c_str(), nullptr, 10);
   }
 };
 
@@ -74,192 +76,79 @@ bool forEachArrayElement(const Value& value, Item&& item) {
   return true;
 }
 
-// One row of a key table: the hash key and what its value does to the record.
-template <class R>
-struct Key {
-  const char* name;
-  HashValue kind;
-  void (*apply)(R& record, const Value& value);
-};
-
-template <class R, size_t N>
-const Key<R>* findKey(const Key<R> (&table)[N], const ZxString& key) {
-  for (const Key<R>& row : table)
-    if (sameKey(key, row.name)) return &row;
-  return nullptr;
+// Stores `value` in the field of `row`, read by the lenient rules: an
+// integer with ZxString::toInt (a key whose range passes int's wider), a
+// text or a name as it is, a package as its compact text.
+void applyField(const HashKey& row, HashTarget& target, const Value& value) {
+  if (row.use != HashKeyUse::kField) return;
+  switch (row.kind) {
+    case HashValue::kInteger:
+      if (row.setNumber) row.setNumber(target, row.high > INT_MAX ? value.wide() : value.toInt());
+      break;
+    case HashValue::kText:
+    case HashValue::kStatus:
+      if (row.setText) row.setText(target, value.bytes, value.n);
+      break;
+    case HashValue::kPackage:
+      if (row.setText) {
+        const ZxString compact = value.compact();
+        row.setText(target, compact.c_str(), compact.length());
+      }
+      break;
+    default:
+      break;
+  }
 }
 
-#define ZX_INT_KEY(R, key, setter)                                              \
-  {                                                                             \
-    key, HashValue::kInteger, [](R& r, const Value& v) { r.setter(v.toInt()); } \
-  }
-#define ZX_TEXT_KEY(R, key, setter)                                             \
-  {                                                                             \
-    key, HashValue::kText, [](R& r, const Value& v) { r.setter(v.bytes, v.n); } \
-  }
-#define ZX_STATUS_KEY(R, key, setter)                                                     \
-  {                                                                                       \
-    key, HashValue::kStatus, [](R& r, const Value& v) { r.setter(ZxStatus(v.status())); } \
-  }
-
-// The job keys that set one field each; "timelimit", "agenda" and
-// "callbacks" are read by readJob() itself.
-const Key<ZxJob> kJobKeys[] = {
-    ZX_INT_KEY(ZxJob, "id", setId),
-    ZX_INT_KEY(ZxJob, "pid", setPid),
-    ZX_INT_KEY(ZxJob, "pgrp", setPgrp),
-    ZX_INT_KEY(ZxJob, "priority", setPriority),
-    ZX_TEXT_KEY(ZxJob, "user", setUser),
-    ZX_TEXT_KEY(ZxJob, "domain", setDomain),
-    ZX_STATUS_KEY(ZxJob, "status", setStatus),
-    ZX_STATUS_KEY(ZxJob, "subjobstatus", setSubjobStatus),
-    ZX_STATUS_KEY(ZxJob, "agendastatus", setAgendaStatus),
-    ZX_TEXT_KEY(ZxJob, "name", setName),
-    ZX_TEXT_KEY(ZxJob, "label", setLabel),
-    ZX_TEXT_KEY(ZxJob, "kind", setKind),
-    ZX_TEXT_KEY(ZxJob, "account", setAccount),
-    ZX_TEXT_KEY(ZxJob, "requirements", setRequirements),
-    ZX_TEXT_KEY(ZxJob, "restrictions", setRestrictions),
-    ZX_TEXT_KEY(ZxJob, "reservations", setReservations),
-    ZX_TEXT_KEY(ZxJob, "cluster", setCluster),
-    ZX_TEXT_KEY(ZxJob, "groups", setGroups),
-    ZX_TEXT_KEY(ZxJob, "omitgroups", setOmitGroups),
-    ZX_TEXT_KEY(ZxJob, "hosts", setHosts),
-    ZX_TEXT_KEY(ZxJob, "omithosts", setOmitHosts),
-    ZX_TEXT_KEY(ZxJob, "hostorder", setHostOrder),
-    ZX_INT_KEY(ZxJob, "cpus", setCpus),
-    ZX_TEXT_KEY(ZxJob, "prototype", setPrototype),
-    ZX_INT_KEY(ZxJob, "retrysubjob", setRetrySubjob),
-    ZX_INT_KEY(ZxJob, "retrywork", setRetryWork),
-    ZX_TEXT_KEY(ZxJob, "mailaddress", setMailAddress),
-    ZX_TEXT_KEY(ZxJob, "dependency", setDependency),
-    // Numbers only: zxjobflagint turns flag names into the number.
-    ZX_INT_KEY(ZxJob, "flags", setFlags),
-    // "data" and "package" both set the data field; the later pair wins.
-    ZX_TEXT_KEY(ZxJob, "data", setData),
-    {"package", HashValue::kPackage, [](ZxJob& j, const Value& v) { j.setData(v.compact()); }},
-};
-
-const Key<ZxWork> kWorkKeys[] = {
-    ZX_INT_KEY(ZxWork, "pid", setPid),
-    ZX_INT_KEY(ZxWork, "id", setId),
-    ZX_INT_KEY(ZxWork, "subid", setSubId),
-    {"address", HashValue::kInteger, [](ZxWork& w, const Value& v) { w.setAddress(ZxAddress(v.address())); }},
-    ZX_TEXT_KEY(ZxWork, "name", setName),
-    ZX_TEXT_KEY(ZxWork, "host", setHost),
-    ZX_STATUS_KEY(ZxWork, "status", setStatus),
-    ZX_TEXT_KEY(ZxWork, "data", setData),
-    {"package", HashValue::kPackage, [](ZxWork& w, const Value& v) { w.setData(v.compact()); }},
-    ZX_TEXT_KEY(ZxWork, "result", setResult),
-    {"resultpackage", HashValue::kPackage, [](ZxWork& w, const Value& v) { w.setResult(v.compact()); }},
-};
-
-const Key<ZxCallback> kCallbackKeys[] = {
-    ZX_INT_KEY(ZxCallback, "id", setId),
-    ZX_INT_KEY(ZxCallback, "pid", setPid),
-    {"code", HashValue::kText, [](ZxCallback& c, const Value& v) { c.setCode(v.text()); }},
-    {"triggers", HashValue::kText, [](ZxCallback& c, const Value& v) { c.setTriggers(v.text()); }},
-    {"user", HashValue::kText, [](ZxCallback& c, const Value& v) { c.setUser(v.text()); }},
-    // An unknown language name stores 5, "unknown".
-    {"language", HashValue::kText,
-     [](ZxCallback& c, const Value& v) { c.setLanguage(CallbackLanguage::valueOf(v.text())); }},
-    ZX_INT_KEY(ZxCallback, "count", setCount),
-    ZX_INT_KEY(ZxCallback, "maximum", setMaximum),
-    // Held as text, but read as a number: "ready" is always a decimal.
-    {"ready", HashValue::kInteger, [](ZxCallback& c, const Value& v) { c.setReady(ZxString(v.toInt())); }},
-};
-
-// The keys of a modify hash, each named as the field to change.
-const Key<ZxJob> kModifyKeys[] = {
-    ZX_INT_KEY(ZxJob, "priority", setPriority),
-    ZX_TEXT_KEY(ZxJob, "name", setName),
-    ZX_TEXT_KEY(ZxJob, "cluster", setCluster),
-    ZX_TEXT_KEY(ZxJob, "kind", setKind),
-    ZX_TEXT_KEY(ZxJob, "account", setAccount),
-    ZX_TEXT_KEY(ZxJob, "restrictions", setRestrictions),
-    ZX_TEXT_KEY(ZxJob, "requirements", setRequirements),
-    ZX_TEXT_KEY(ZxJob, "reservations", setReservations),
-    ZX_TEXT_KEY(ZxJob, "groups", setGroups),
-    ZX_TEXT_KEY(ZxJob, "hosts", setHosts),
-    ZX_TEXT_KEY(ZxJob, "hostorder", setHostOrder),
-    ZX_INT_KEY(ZxJob, "timeout", setTimeout),
-    ZX_INT_KEY(ZxJob, "cpus", setCpus),
-};
-
-#undef ZX_INT_KEY
-#undef ZX_TEXT_KEY
-#undef ZX_STATUS_KEY
-
-template <class R, size_t N>
-void readRecord(const char* bytes, int n, const Key<R> (&table)[N], R& record) {
+void readRecord(const char* bytes, int n, HashRecord record, HashTarget target) {
   forEachPair(bytes, n, [&](const ZxString& key, const Value& value) {
-    if (const Key<R>* row = findKey(table, key)) row->apply(record, value);
+    if (const HashKey* row = findHashKey(record, key.c_str(), key.length())) applyField(*row, target, value);
   });
-}
-
-// The callback that a job's time limit becomes: fail the subjob that runs
-// out of time.
-ZxCallback* newTimelimitCallback() {
-  ZxCallback* c = zxNew<ZxCallback>();
-  if (!c) return nullptr;
-  c->setLanguage(CallbackLanguage::kZexa);
-  c->setTriggers("timeout-subjob-self-*");
-  c->setCode("fail-subjob-self");
-  return c;
 }
 
 void readJob(const char* bytes, int n, ZxJob& job) {
-  // A later pair of a key wins over an earlier one, lists included: a later
-  // "agenda" array replaces the work items of an earlier one, a later
-  // "callbacks" array the callbacks of an earlier one, and a later time
-  // limit the earlier time limit, so the job carries one time-limit
-  // callback at most. The time-limit callback keeps its place before or
-  // after the "callbacks" pair that wins.
-  ZxCallbackList callbacks;
-  int pair = 0;
-  int callbacksAt = 0;  // pair number of the winning "callbacks", 0 when none
-  int timelimitAt = 0;  // pair number of the winning time limit, 0 when none
+  JobKeyOrder order(&job);
+  HashTarget target;
+  target.job = &job;
   forEachPair(bytes, n, [&](const ZxString& key, const Value& value) {
-    ++pair;
-    if (sameKey(key, "timelimit")) {
-      int limit = value.toInt();
-      if (limit < 0) return;  // no time limit: changes nothing
-      job.setTimeout(limit);
-      timelimitAt = pair;
-    } else if (sameKey(key, "agenda")) {
-      ZxWorkList items;
-      bool isArray = forEachArrayElement(value, [&](const char* b, int len) {
-        ZxWork* work = zxNew<ZxWork>();
-        if (!work) return;
-        readRecord(b, len, kWorkKeys, *work);
-        items.append(work);
-      });
-      if (isArray) job.agenda() = std::move(items);
-    } else if (sameKey(key, "callbacks")) {
-      ZxCallbackList items;
-      bool isArray = forEachArrayElement(value, [&](const char* b, int len) {
-        ZxCallback* callback = zxNew<ZxCallback>();
-        if (!callback) return;
-        readRecord(b, len, kCallbackKeys, *callback);
-        items.append(callback);
-      });
-      if (isArray) {
-        callbacks = std::move(items);
-        callbacksAt = pair;
+    const HashKey* row = findHashKey(HashRecord::kJob, key.c_str(), key.length());
+    if (!row) return;
+    switch (row->use) {
+      case HashKeyUse::kTimelimit:
+        order.timelimit(value.toInt());
+        break;
+      case HashKeyUse::kAgenda: {
+        ZxWorkList items;
+        bool isArray = forEachArrayElement(value, [&](const char* b, int len) {
+          HashTarget item;
+          item.work = zxNew<ZxWork>();
+          if (!item.work) return;
+          readRecord(b, len, HashRecord::kWork, item);
+          items.append(item.work);
+        });
+        if (isArray) order.agenda(items);
+        break;
       }
-    } else if (const Key<ZxJob>* row = findKey(kJobKeys, key)) {
-      row->apply(job, value);
+      case HashKeyUse::kCallbacks: {
+        ZxCallbackList items;
+        bool isArray = forEachArrayElement(value, [&](const char* b, int len) {
+          HashTarget item;
+          item.callback = zxNew<ZxCallback>();
+          if (!item.callback) return;
+          readRecord(b, len, HashRecord::kCallback, item);
+          items.append(item.callback);
+        });
+        if (isArray) order.callbacks(items);
+        break;
+      }
+      case HashKeyUse::kField:
+        applyField(*row, target, value);
+        break;
+      case HashKeyUse::kNotStored:
+        break;
     }
   });
-
-  ZxCallbackList& out = job.callbacks();
-  auto appendTimelimit = [&out] {
-    if (ZxCallback* c = newTimelimitCallback()) out.append(c);
-  };
-  if (timelimitAt > 0 && timelimitAt < callbacksAt) appendTimelimit();
-  for (int i = 0; i < callbacks.count(); ++i) out.append(callbacks.get(i));
-  callbacks.forget();  // the job owns them now
-  if (timelimitAt > callbacksAt) appendTimelimit();
+  order.finish();
 }
 
 // ---- Writing -----------------------------------------------------------------
@@ -432,66 +321,6 @@ void appendJob(const ZxJob& job, ZxString& out, long long& allowance) {
 
 namespace {
 
-template <class R, size_t N>
-HashValue kindIn(const Key<R> (&table)[N], const ZxString& key) {
-  const Key<R>* row = findKey(table, key);
-  return row ? row->kind : HashValue::kUnknown;
-}
-
-}  // namespace
-
-HashValue hashValueKind(HashRecord record, const ZxString& key) {
-  switch (record) {
-    case HashRecord::kJob:
-      if (sameKey(key, "timelimit")) return HashValue::kInteger;
-      if (sameKey(key, "agenda") || sameKey(key, "callbacks") || sameKey(key, "subjobs"))
-        return HashValue::kList;
-      if (sameKey(key, "cpustally") || sameKey(key, "todotally")) return HashValue::kTally;
-      return kindIn(kJobKeys, key);
-    case HashRecord::kWork:
-      return kindIn(kWorkKeys, key);
-    case HashRecord::kCallback:
-      return kindIn(kCallbackKeys, key);
-    case HashRecord::kModify:
-      return kindIn(kModifyKeys, key);
-    case HashRecord::kSubjob:
-      if (sameKey(key, "id") || sameKey(key, "pid") || sameKey(key, "address")) return HashValue::kInteger;
-      if (sameKey(key, "status")) return HashValue::kStatus;
-      if (sameKey(key, "package") || sameKey(key, "resultpackage")) return HashValue::kPackage;
-      if (sameKey(key, "host") || sameKey(key, "data") || sameKey(key, "result")) return HashValue::kText;
-      return HashValue::kUnknown;
-  }
-  return HashValue::kUnknown;
-}
-
-void forEachModifyKey(void (*each)(void* context, const char* key, HashValue kind), void* context) {
-  for (const Key<ZxJob>& row : kModifyKeys) each(context, row.name, row.kind);
-}
-
-HashRecord listElementRecord(const ZxString& key) {
-  if (sameKey(key, "agenda")) return HashRecord::kWork;
-  if (sameKey(key, "callbacks")) return HashRecord::kCallback;
-  return HashRecord::kSubjob;
-}
-
-const char* recordWord(HashRecord record) {
-  switch (record) {
-    case HashRecord::kJob:
-      return "job";
-    case HashRecord::kWork:
-      return "agenda item";
-    case HashRecord::kCallback:
-      return "callback";
-    case HashRecord::kSubjob:
-      return "subjob";
-    case HashRecord::kModify:
-      return "modify";
-  }
-  return "job";
-}
-
-namespace {
-
 // Whether a value opens a hash or an array and leaves it unclosed. The
 // writer closes every level it opens and quotes every element that holds a
 // blank, so such a value is the first piece of a nested level written
@@ -579,22 +408,26 @@ ZxJob* hashToJob(const ZxString& text) {
 }
 
 ZxWork* hashToWork(const ZxString& text) {
-  ZxWork* work = zxNew<ZxWork>();
-  if (work) readRecord(text.c_str(), text.length(), kWorkKeys, *work);
-  return work;
+  HashTarget target;
+  target.work = zxNew<ZxWork>();
+  if (target.work) readRecord(text.c_str(), text.length(), HashRecord::kWork, target);
+  return target.work;
 }
 
 ZxCallback* hashToCallback(const ZxString& text) {
-  ZxCallback* callback = zxNew<ZxCallback>();
-  if (callback) readRecord(text.c_str(), text.length(), kCallbackKeys, *callback);
-  return callback;
+  HashTarget target;
+  target.callback = zxNew<ZxCallback>();
+  if (target.callback) readRecord(text.c_str(), text.length(), HashRecord::kCallback, target);
+  return target.callback;
 }
 
 void readModifyHash(const ZxString& text, ZxJob& job, ZxStringList& fieldNames) {
+  HashTarget target;
+  target.job = &job;
   forEachPair(text.c_str(), text.length(), [&](const ZxString& key, const Value& value) {
-    const Key<ZxJob>* row = findKey(kModifyKeys, key);
+    const HashKey* row = findHashKey(HashRecord::kModify, key.c_str(), key.length());
     if (!row) return;
-    row->apply(job, value);
+    applyField(*row, target, value);
     // A key given twice changes its field once, to the later value, so it
     // is named once.
     for (int i = 0; i < fieldNames.count(); ++i) {

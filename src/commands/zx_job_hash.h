@@ -1,6 +1,7 @@
 // Job hashes: the package strings in which MEL scripts describe jobs, work
 // items, callbacks and job modifications, and their conversion to and from
-// the job records.
+// the job records. The keys of each hash, their types and how each is
+// stored are the key tables of commands/zx_hash_keys.h.
 //
 // A hash is one level of a package string, "{key value key value ...}";
 // every value is itself a package string. Readers take the pairs in order
@@ -18,6 +19,7 @@
 // package tree.
 #pragma once
 
+#include "commands/zx_hash_keys.h"
 #include "model/zx_callback.h"
 #include "model/zx_job.h"
 #include "model/zx_modify_command.h"
@@ -27,31 +29,7 @@
 #include "model/zx_work.h"
 #include "util/zx_string.h"
 
-// What the value of a hash key holds, for callers that build or read hashes
-// from typed data (the Python module): an integer, a text, a status name, a
-// list of hashes (a job's "agenda", "callbacks" and "subjobs"), a tally
-// hash of integers, or a free-form package.
 namespace zx {
-
-enum class HashValue { kUnknown, kInteger, kText, kStatus, kList, kTally, kPackage };
-enum class HashRecord { kJob, kWork, kCallback, kSubjob, kModify };
-// The kind of `key` in a hash of `record`, as its readers and writers use
-// it; kUnknown for a key they ignore.
-HashValue hashValueKind(HashRecord record, const ZxString& key);
-// The record of each element of the list under `key` of a job hash:
-// "agenda" holds work items, "callbacks" callbacks, "subjobs" subjobs.
-HashRecord listElementRecord(const ZxString& key);
-// The record's name in messages about its keys: "job", "agenda item",
-// "callback", "subjob", "modify".
-const char* recordWord(HashRecord record);
-// Calls each(key, kind) for every key of the modify hash, in its order: the
-// fields a modify request can change.
-void forEachModifyKey(void (*each)(void* context, const char* key, HashValue kind), void* context);
-template <class F>
-void forEachHashKey(HashRecord record, F&& each) {
-  if (record != HashRecord::kModify) return;
-  forEachModifyKey([](void* c, const char* key, HashValue kind) { (*static_cast<F*>(c))(key, kind); }, &each);
-}
 
 // Checks that no agenda, callbacks or package value of a job hash (nor an
 // element of a list, a level of a package, or the same in its work items

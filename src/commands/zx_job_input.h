@@ -22,7 +22,9 @@
 //     hashes).
 //   - readJobs() tells them apart by the first bytes: "[" or "{" followed by
 //     a quoted key and ":" (or "}") is JSON, and so is any other JSON value
-//     (which is then refused); other text is a package string.
+//     (which is then refused), and "{" followed by a word and ":" (a key
+//     left unquoted: no key of a job hash holds a ":"); other text is a
+//     package string.
 //
 // Errors name where: a JSON text that is cut, empty, not UTF-8, not JSON,
 // or holds a number out of range is refused with its line and column
@@ -61,8 +63,11 @@ bool readJobPackage(const char* text, size_t n, ZxJobList& jobs, ZxString& error
 // type, or an object with no field.
 bool readModifyJson(const char* text, size_t n, ZxModifyCommand& request, ZxString& error);
 
-// The size of `job` as a request carries it (its packed binary form).
-int64_t packedJobSize(const ZxJob& job);
+// The size of `job` as a request carries it (its packed binary form); -1
+// when memory runs out. The job's agenda is set aside while the rest is
+// packed and put back before this returns (so a large job is not packed
+// whole only to be measured): the job is otherwise unchanged.
+int64_t packedJobSize(ZxJob& job);
 // Checks that the jobs fit one request (kMaxRequestBytes of
 // message/zx_protocol.h): false, with an error naming the
 // job ("job 3 is 20.5 MiB packed, more than the 16 MiB one request may

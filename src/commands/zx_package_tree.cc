@@ -461,6 +461,8 @@ namespace {
 
 bool compactSpecial(char c) { return c == '\\' || c == '(' || c == ')' || c == '='; }
 
+}  // namespace
+
 void appendCompactEscaped(const char* bytes, int n, ZxString& out) {
   int run = 0;
   for (int i = 0; i < n; ++i) {
@@ -472,6 +474,8 @@ void appendCompactEscaped(const char* bytes, int n, ZxString& out) {
   }
   if (n > run) out.append(bytes + run, n - run);
 }
+
+namespace {
 
 void appendCompact(const PackageNode* node, int depth, ZxString& out) {
   out.append('(');

@@ -112,6 +112,9 @@ long long packageLength(const PackageNode* node);
 // Compact form: "(" name "=" value children ")", with "\", "(", ")" and "="
 // escaped by a backslash in names and values. Null gives "".
 ZxString writeCompact(const PackageNode* node);
+// Appends n bytes escaped as the compact form escapes a name or a value,
+// for a writer that makes a compact text node by node without a tree.
+void appendCompactEscaped(const char* bytes, int n, ZxString& out);
 // The tree of a compact text, owned by the caller; null when the text does
 // not start with "(" (an empty text included).
 PackageNode* readCompact(const ZxString& text);

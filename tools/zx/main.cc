@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,6 +26,7 @@
 #include "client/zx_version.h"
 #include "commands/zx_frame_limits.h"
 #include "commands/zx_job_hash.h"
+#include "commands/zx_job_input.h"
 #include "commands/zx_job_selection.h"
 #include "commands/zx_jobs_json.h"
 #include "commands/zx_operations.h"
@@ -300,17 +300,13 @@ int runPing(bool asJson) {
 // Reads the whole of `path` ("-": standard input) into `out`, at most
 // zx::os::kMaxReadBytes: a file through the OS layer's bounded whole-file read
 // (regular files only), standard input in chunks up to the same cap.
-bool readInput(const std::string& path, std::string& out) {
-  if (path != "-") {
-    ZxString bytes;
-    if (!zx::os::readFile(zxText(path), bytes)) return false;
-    out.assign(bytes.c_str(), static_cast<size_t>(bytes.length()));
-    return true;
-  }
+bool readInput(const std::string& path, ZxString& out) {
+  if (path != "-") return zx::os::readFile(zxText(path), out);
+  ZxOutOfMemory::Watch watch;
   char buffer[65536];
   while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-    out.append(buffer, static_cast<size_t>(std::cin.gcount()));
-    if (static_cast<long long>(out.size()) > zx::os::kMaxReadBytes) return false;
+    out.append(buffer, static_cast<int>(std::cin.gcount()));
+    if (watch.failed() || static_cast<long long>(out.length()) > zx::os::kMaxReadBytes) return false;
   }
   return !std::cin.bad();
 }
@@ -349,142 +345,14 @@ int runModify(const std::vector<std::string>& ids, const std::vector<std::string
   return sendControl(*findOperation("modify"), *request, selection, asJson);
 }
 
-// ---- Jobs from JSON ----------------------------------------------------------
-
-// The package tree of a JSON value: an object becomes a hash, an array an
-// array, a string, number or boolean (as 1 or 0) a scalar. Null, and
-// nesting deeper than the package tree follows, are refused.
-NodePtr jsonTree(const json& value, int depth, std::string& error) {
-  if (depth > kMaxPackageDepth) {
-    error = "package nested deeper than 64 levels";
-    return nullptr;
-  }
-  NodePtr node(PackageNode::create());
-  if (!node) throw std::bad_alloc();
-  std::string scalar;
-  if (value.is_object() || value.is_array()) {
-    for (auto item = value.begin(); item != value.end(); ++item) {
-      NodePtr child = jsonTree(item.value(), depth + 1, error);
-      if (!child) return nullptr;
-      if (value.is_object() && !child->setName(item.key().c_str(), static_cast<int>(item.key().size())))
-        throw std::bad_alloc();
-      if (!node->addChild(child.release())) throw std::bad_alloc();
-    }
-    return node;
-  }
-  if (value.is_string())
-    scalar = value.get<std::string>();
-  else if (value.is_boolean())
-    scalar = value.get<bool>() ? "1" : "0";
-  else if (value.is_number())
-    scalar = value.dump();
-  else {
-    error = "null is not a package value";
-    return nullptr;
-  }
-  if (scalar.size() > 0x7FFFFFFF || !node->setValue(scalar.c_str(), static_cast<int>(scalar.size())))
-    throw std::bad_alloc();
-  return node;
-}
-
-// Checks that every key the record reads holds the type it is read as, so
-// that {"priority": "high"} is refused rather than read as 0; keys the
-// record does not read are left alone, as the plug-in leaves them.
-bool checkHashJson(const json& value, HashRecord record, std::string& error) {
-  const std::string what = recordWord(record);
-  if (!value.is_object()) {
-    error = "a " + what + " must be a JSON object";
-    return false;
-  }
-  for (auto item = value.begin(); item != value.end(); ++item) {
-    const std::string& name = item.key();
-    const json& v = item.value();
-    const std::string where = what + " key '" + name + "'";
-    switch (hashValueKind(record, zxText(name))) {
-      case HashValue::kInteger: {
-        const long long low = name == "address" ? 0 : INT_MIN;
-        const long long high = name == "address" ? 4294967295LL : INT_MAX;
-        const bool fits = v.is_number_unsigned()
-                              ? v.get<unsigned long long>() <= static_cast<unsigned long long>(high)
-                          : v.is_number_integer() ? v.get<long long>() >= low && v.get<long long>() <= high
-                                                  : false;
-        if (!fits) {
-          error = where + " takes an integer in range";
-          return false;
-        }
-        break;
-      }
-      case HashValue::kText:
-      case HashValue::kStatus:
-        if (!v.is_string()) {
-          error = where + " takes a string";
-          return false;
-        }
-        break;
-      case HashValue::kList:
-        if (!v.is_array()) {
-          error = where + " takes an array of objects";
-          return false;
-        }
-        for (const json& element : v)
-          if (!checkHashJson(element, listElementRecord(zxText(name)), error)) return false;
-        break;
-      default:
-        break;
-    }
-  }
-  return true;
-}
-
-// Reads the jobs of a submit file: JSON (an object with the job hash's
-// keys, or an array of them) or else one job hash package string.
-bool readJobs(const std::string& input, ZxJobList& jobs, std::string& error) {
-  json parsed = json::parse(input, nullptr, false);
-  if (!parsed.is_object() && !parsed.is_array()) {
-    ZxString malformed;
-    if (!checkJobHash(zxText(input), malformed)) {
-      error = text(malformed);
-      return false;
-    }
-    std::unique_ptr<ZxJob> job(hashToJob(zxText(input)));
-    if (!job) throw std::bad_alloc();
-    jobs.append(job.release());
-    return true;
-  }
-  if (parsed.is_object()) parsed = json::array({std::move(parsed)});
-  for (const json& one : parsed) {
-    if (!checkHashJson(one, HashRecord::kJob, error)) return false;
-    NodePtr tree = jsonTree(one, 0, error);
-    if (!tree) return false;
-    ZxOutOfMemory::Watch watch;
-    const ZxString hash = treeToPackage(tree.get());
-    if (watch.failed()) {
-      error = "job too large to write";
-      return false;
-    }
-    ZxString malformed;
-    if (!checkJobHash(hash, malformed)) {
-      error = text(malformed);
-      return false;
-    }
-    std::unique_ptr<ZxJob> job(hashToJob(hash));
-    if (!job) throw std::bad_alloc();
-    jobs.append(job.release());
-  }
-  if (jobs.count() == 0) {
-    error = "at least one job must be specified.";
-    return false;
-  }
-  return true;
-}
-
 int runSubmit(const std::string& path, bool asJson) {
-  std::string input;
+  ZxString input;
   if (!readInput(path, input)) return fail(zxText(path + ": cannot be read"));
-  if (input.size() > 0x7FFFFFFF) return fail("job file larger than 2 GiB");
   ZxJobList jobs;
-  std::string error;
-  if (!readJobs(input, jobs, error)) return fail(zxText(path + ": " + error));
+  ZxString error;
+  const bool read = readJobs(input.c_str(), static_cast<size_t>(input.length()), jobs, error);
+  input = ZxString();  // the jobs are read: the text is not held beside the request
+  if (!read || !checkRequestSize(jobs, error)) return fail(zxText(path + ": ").append(error));
   ZxJobList accepted;
   if (!submit(theCall(), jobs, accepted)) return fail(submitFailureText(theCall().error()));
   if (asJson) return printJobsJson(accepted);

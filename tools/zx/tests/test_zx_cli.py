@@ -300,26 +300,70 @@ def test_submit_reads_json_with_the_job_hash_keys(supervisor, tmp_path):
 
 
 @pytest.mark.parametrize("content, words", [
-    ('{"name": "x", "priority": "high"}', "job key 'priority' takes an integer"),
-    ('{"name": "x", "priority": 99999999999}', "job key 'priority' takes an integer"),
-    ('{"name": ["x"]}', "job key 'name' takes a string"),
-    ('{"agenda": {"name": "1"}}', "job key 'agenda' takes an array"),
-    ('{"agenda": [{"name": 1}]}', "agenda item key 'name' takes a string"),
-    ('[{"name": "x"}, 12]', "a job must be a JSON object"),
-    ('{"package": {"k": null}}', "null is not a package value"),
+    ('{"name": "x", "priority": "high"}', "job 1: priority: expected an integer, got a string"),
+    ('{"name": "x", "priority": 99999999999}', "job 1: priority: 99999999999 is out of range"),
+    ('{"name": ["x"]}', "job 1: name: expected a string, got an array"),
+    ('{"agenda": {"name": "1"}}', "job 1: agenda: expected an array of objects, got an object"),
+    ('{"agenda": [{"name": 1}]}', "job 1: agenda[0].name: expected a string, got 1"),
+    ('[{"name": "x"}, 12]', "job 2: expected an object, got 12"),
+    ('{"package": {"k": null}}', "job 1: package.k: expected a package value, got null"),
     ('{"package": ' + "[" * 100 + "]" * 100 + '}', "nested deeper than 64 levels"),
-    ("[]", "at least one job must be specified."),
+    ("[]", "the array holds no job"),
     # A job hash with an unquoted nested level, whose agenda and package
-    # would be lost; and JSON whose package text is such a level.
-    (r'{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}', "'agenda' holds \"({name\""),
-    ('{"name": "x", "package": "{scene shot.ma"}', "'package' holds \"{scene shot.ma\""),
+    # would be lost.
+    (r'{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}',
+     "job 1: agenda: an array that '(' opens is not closed by ')' at its end"),
+    (r'{name x package {scene shot.ma}}', "job 1: package: a hash that '{' opens is not closed by '}'"),
+    # More than one request carries (made in the test: a parameter's text
+    # names the test in the environment of every program it runs).
+    ("BIG", "job 1 is 17.1 MiB packed, more than the 16 MiB one request may carry"),
 ])
 def test_json_a_job_hash_would_misread_is_refused_before_sending(closed_port, tmp_path, content, words):
+    if content == "BIG":
+        content = '{"name": "big", "data": "%s"}' % ("x" * (17 << 20))
     path = tmp_path / "job.json"
     path.write_text(content)
     done = zx("--supervisor", closed_port, "submit", path)
     assert done.returncode == 1 and "Connection refused" not in done.stderr
     assert words in done.stderr
+
+
+# What a submission took for a default job, and sent: each is refused with
+# its place or path, and nothing reaches the supervisor.
+@pytest.mark.parametrize("content, words", [
+    (b'{"name": "%s"', "job 1: unexpected end of input; expected '}'"),
+    (b"", "line 1, column 1: the input is empty"),
+    (b"BINARY", "line 1, column 1: a job hash begins with '{'"),
+    (b"\x89PNG\r\n\x1a\nBINARY", "line 1, column 1: a job hash begins with '{'"),
+    (b'{"name": "caf\xe9 %s"}', "line 1, column 15: job 1: name: invalid string: ill-formed UTF-8 byte"),
+    (b"42", "expected a job object or an array of job objects, got 42"),
+    (b"null", "got null"),
+    (b'"str"', "got a string"),
+    (b"true", "got true"),
+    (b'{"name": "%s",}', "job 1: unexpected '}'; expected string literal"),
+    (b'{name: "%s"}', "line 1, column 3: job 1: invalid literal; expected string literal"),
+    (b'{"name": "%s", "priority": 1e400}', "job 1: priority: 1e400 is out of range"),
+    (b'{"nmae": "%s"}', "job 1: nmae: unknown key"),
+    (b'[{"name": "%s"}, {"name": "%s", "agenda": [{"nmae": "1"}]}]', "job 2: agenda[0].nmae: unknown key"),
+    (b'{"name": "%s", "status": "runing"}', "job 1: status: 'runing' is not one of"),
+])
+def test_submit_refuses_what_is_no_job_and_sends_nothing(supervisor, tmp_path, content, words):
+    marker = unique("trial")
+    content = content.replace(b"BINARY", bytes(range(256)) * 4096)  # a megabyte
+    if b"%s" in content:
+        content = content.replace(b"%s", marker.encode())
+    last = max([j["id"] for j in jobs_json(supervisor)] + [0])
+    path = tmp_path / "job"
+    path.write_bytes(content)
+    done = zx("--supervisor", supervisor, "submit", path)
+    assert (done.returncode, done.stdout) == (1, ""), done.stderr
+    assert done.stderr.startswith(str(path) + ": ") and words in done.stderr, done.stderr
+    done = subprocess.run([ZX, "--supervisor", supervisor, "submit", "-"], input=content, capture_output=True,
+                          timeout=120)
+    assert done.returncode == 1 and words in done.stderr.decode("utf-8", "replace"), done.stderr
+    # No job of this trial, nor a default job, reached the supervisor.
+    new = [j for j in jobs_json(supervisor) if j["id"] > last]
+    assert [j for j in new if j["name"] == "" or marker in j["name"]] == []
 
 
 def test_a_refusal_exits_1_with_the_supervisors_reason(supervisor):
