@@ -1,6 +1,7 @@
 """The calls that need no supervisor: package strings, frames, chunks, job
 flags, job types, archives; and the strict conversion of Python values,
 hostile ones included."""
+import datetime
 import os
 
 import pytest
@@ -180,6 +181,24 @@ def test_archive_writes_the_job_and_refuses_a_folder(tmp_path):
         zx.archive(job, str(tmp_path))
     with pytest.raises(ValueError, match="NUL"):
         zx.archive(job, str(tmp_path / "a\x00b"))
+
+
+@pytest.mark.parametrize("job, error, words", [
+    ({"name": "x", "priority": "high"}, TypeError, "priority"),
+    ({"name": 5}, TypeError, "name"),
+    ({"priority": 2 ** 40}, ValueError, "priority|range"),
+    ({"agenda": "1 2 3"}, TypeError, "agenda"),
+    ({"agenda": [{"name": "1"}, "2"]}, TypeError, r"agenda\[1\]"),
+    ({"agenda": [{"id": "one"}]}, TypeError, "id"),
+    ({"nmae": "typo"}, ValueError, "nmae"),
+    ({1: "x"}, TypeError, "key of type int"),
+    ({"name": "x", "starttime": datetime.datetime(2026, 1, 1)}, TypeError, "timezone"),
+    (42, TypeError, "dict"),
+])
+def test_a_job_the_library_cannot_read_is_refused_naming_the_key(job, error, words, tmp_path):
+    with pytest.raises(error, match=words):
+        zx.archive(job, str(tmp_path / "job.bin"))
+    assert not (tmp_path / "job.bin").exists()
 
 
 def test_version_and_help():

@@ -46,6 +46,17 @@ def test_a_jobs_life_with_one_id_type(supervisor, unique):
     assert zx.jobinfo(jid, user="all", supervisor=supervisor)[0]["status"] == "killed"
 
 
+def test_a_job_as_jobinfo_answers_it_can_be_submitted_again(supervisor, unique):
+    [job] = zx.submit({"name": unique("again"), "priority": 33, "agenda": [{"name": "1-2"}],
+                       "package": {"scene": "a.ma"}}, supervisor=supervisor)
+    [found] = zx.jobinfo(job["id"], user="all", long=True, work=True, supervisor=supervisor)
+    [copy] = zx.submit(found, supervisor=supervisor)
+    assert copy["id"] != job["id"]
+    assert (copy["name"], copy["priority"], copy["package"]) == (found["name"], 33, {"scene": "a.ma"})
+    assert [w["name"] for w in copy["agenda"]] == ["1-2"]
+    zx.remove([job["id"], copy["id"]], supervisor=supervisor)
+
+
 def test_tasks_and_work_items_show_frames_status_and_times(supervisor, unique):
     accepted = zx.submit({"name": unique("tasks"), "agenda": [{"name": "1-3"}, {"name": "7"}, {"name": "cleanup"}]},
                          supervisor=supervisor)

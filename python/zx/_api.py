@@ -166,7 +166,11 @@ def _job_text(job: Any, what: str) -> bytes:
     if not isinstance(job, dict):
         raise TypeError("%s: a dict with the job hash's keys or a job hash str expected, got %s"
                         % (what, type(job).__name__))
-    return _convert.dumps(job, what)
+    return _json_bytes(_convert.outgoing_job(_convert.plain(job, what)))
+
+
+def _json_bytes(value: Any) -> bytes:
+    return json.dumps(value, ensure_ascii=False, allow_nan=False, check_circular=False).encode("utf-8")
 
 
 # ---- The supervisor -----------------------------------------------------------
@@ -186,7 +190,7 @@ def submit(jobs: Union[Job, str, Sequence[Job]], *, supervisor: Optional[str] = 
             if not isinstance(one, dict):
                 raise TypeError("jobs[%d]: a dict with the job hash's keys expected, got %s "
                                 "(a job hash str is submitted on its own)" % (i, type(one).__name__))
-        text = _convert.dumps(items, "jobs")
+        text = _json_bytes([_convert.outgoing_job(one) for one in _convert.plain(items, "jobs")])
     else:
         text = _job_text(jobs, "job")
     raw = _call("zx_submit", text, supervisor=supervisor, timeout=timeout, waits=True)

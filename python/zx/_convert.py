@@ -65,6 +65,12 @@ def plain(value: Any, path: str = "", depth: int = 0, holding: Optional[set] = N
         if math.isnan(number) or math.isinf(number):
             raise TypeError("%s: %r is not a JSON number" % (_where(path), number))
         return number
+    if isinstance(value, datetime.datetime):
+        # As the library writes times: an ISO 8601 text with its offset
+        # (a job dict from jobinfo goes back as it came).
+        if value.tzinfo is None or value.utcoffset() is None:
+            raise TypeError("%s: a datetime without a timezone is no time of its own" % _where(path))
+        return datetime.datetime.isoformat(value)
     if isinstance(value, (dict, list, tuple)):
         if depth >= _MAX_DEPTH:
             raise ValueError("%s: nested deeper than %d levels" % (_where(path), _MAX_DEPTH))
@@ -93,6 +99,24 @@ def plain(value: Any, path: str = "", depth: int = 0, holding: Optional[set] = N
 def _short(value: Any) -> str:
     # The type, not the repr: a hostile __repr__ must not run either.
     return "of type %s" % type(value).__name__
+
+
+def outgoing_job(value: Dict[str, Any]) -> Dict[str, Any]:
+    """A job dict (a plain copy) made as the library reads jobs, undoing
+    what job() does: "id" "12" is 12 again, a subjob's "12.3" is 3, and
+    the work items' "frames" (jobinfo's own, made from their names) go."""
+    jid = value.get("id")
+    if isinstance(jid, str) and jid.isdigit():
+        value["id"] = int(jid)
+    for sub in value.get("subjobs") or ():
+        if isinstance(sub, dict) and isinstance(sub.get("id"), str):
+            tail = sub["id"].rpartition(".")[2]
+            if tail.isdigit():
+                sub["id"] = int(tail)
+    for work in value.get("agenda") or ():
+        if isinstance(work, dict):
+            work.pop("frames", None)
+    return value
 
 
 def dumps(value: Any, path: str = "") -> bytes:

@@ -66,6 +66,11 @@ def raise_failure(failure: "_lib.Failure", acted: Optional[List[str]] = None) ->
     """Raises the exception of a failed call."""
     status, message, code = failure.status, failure.message, failure.code
     if status == _lib.ZX_E_INPUT:
+        # The library names a value of the wrong type by its place and both
+        # types ("job 1: priority: expected an integer, got a string").
+        first = message.split("\n", 1)[0]
+        if ": expected " in first and ", got " in first:
+            raise TypeError(message)
         raise ValueError(message)
     if status == _lib.ZX_E_NOT_FOUND:
         raise JobNotFound(message, code, _unknown_ids(message), acted)
