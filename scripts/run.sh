@@ -52,7 +52,10 @@ trap 'stop_supervisor; rm -rf "$ZXDEMO_DIR"' EXIT
 
 # The supervisor: a free port of 127.0.0.1, a fresh database, and a stop of
 # its own after ten minutes should this script be cut short.
-mkdir -m 0700 "$ZXDEMO_DIR/etc" "$ZXDEMO_DIR/run"
+mkdir -m 0700 "$ZXDEMO_DIR/etc" "$ZXDEMO_DIR/run" "$ZXDEMO_DIR/scenes"
+# The demo job's scene: a file in the run's private folder (a temporary
+# folder, which the demo's preflight warns about).
+printf '//Maya ASCII scene of the demo\n' >"$ZXDEMO_DIR/scenes/shot010.mb"
 "$BUILD/tools/zxsupervisor/zxsupervisor" --bind 127.0.0.1 --port 0 --db "$ZXDEMO_DIR/jobs.db" \
   --port-file "$ZXDEMO_DIR/port" --exit-after 600 \
   </dev/null >"$ZXDEMO_DIR/supervisor.out" 2>"$ZXDEMO_DIR/supervisor.log" &

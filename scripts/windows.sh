@@ -118,6 +118,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+# A network drive for the storage tests: drive N: of the prefix leads to a
+# folder of the build, and Wine's registry calls it a network drive, which
+# Wine reads when its server starts (so the server is restarted). The tests
+# find it in ZX_WINE_NETWORK_DRIVE.
+mkdir -p "$BUILD/wine-network-share"
+ln -sfn "$BUILD/wine-network-share" "$WINEPREFIX/dosdevices/n:"
+if wine reg add 'HKLM\Software\Wine\Drives' /v n: /d network /f >/dev/null 2>&1; then
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w || true
+  export ZX_WINE_NETWORK_DRIVE=N:
+fi
 cd "$BUILD"
 status=0
 # Now and then Wine fails to start a program on a loaded machine: seen

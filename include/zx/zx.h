@@ -114,6 +114,17 @@ ZX_API void zx_free(void* text);
  * anything is sent. */
 ZX_API int zx_submit(zx_client* client, const char* jobs_json, char** accepted_json);
 
+/* Shows what zx_submit() would send, and sends nothing: jobs_json as for
+ * zx_submit(); each job completed as a submission completes it (zx.conf,
+ * its job type, this machine) and checked for what the render hosts could
+ * not run. *report_json: {"jobs": [{"job", "sources", "work", "findings"}]}
+ * with, per job, every field of the completed job, where each value came
+ * from ("caller", "zx.conf", "job type", "machine"), its work items with
+ * their frames, and its findings ({"level": "error" | "warning" | "note",
+ * "code", "key", "message"}; docs/preflight.md lists the codes). ZX_OK
+ * whatever the findings say; ZX_E_INPUT when the jobs cannot be read. */
+ZX_API int zx_preflight(zx_client* client, const char* jobs_json, char** report_json);
+
 /* Asks for jobs. query_json: NULL or an object with any of
  *   "ids": [12, "13.2"]   job ids (all jobs when absent)
  *   "running", "pending", "complete", "none": true   jobs in those states

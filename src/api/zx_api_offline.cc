@@ -372,7 +372,7 @@ int zx_operations(zx_client* client, char** out) {
   if (!out) return ZX_E_MISUSE;
   *out = nullptr;
   return zxapi::run(client, [&](ZxCall&, zxapi::Refusal&) {
-    static const char* const kKinds[] = {"submit", "query", "command", "modify"};
+    static const char* const kKinds[] = {"submit", "query", "command", "modify", "preflight"};
     json operations = json::array();
     for (const zx::ZxOperation& row : zx::kOperations) {
       json options = json::array();

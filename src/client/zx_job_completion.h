@@ -23,12 +23,15 @@
 //      (the current directory and the drives stay).
 // So a value the caller set beats zx.conf, which beats the job type.
 //
-// The job belongs to the caller and is changed in place.
+// The job belongs to the caller and is changed in place. A caller that shows
+// what the completion did (a preflight) passes a trace, which the steps
+// fill as they go; submission passes none, so both run the same steps.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "config/zx_env_snapshot.h"
 #include "config/zx_job_type.h"
@@ -53,9 +56,60 @@ class ZxJobTypeMemo {
   std::unordered_map<std::string, std::unique_ptr<ZxJobType>> types_;
 };
 
+// Where a value of a completed job came from.
+enum class ZxValueSource { kCaller, kConfig, kJobType, kMachine };
+// "caller", "zx.conf", "job type", "machine".
+const char* valueSourceName(ZxValueSource source);
+
+// What completing one job did. Keys are those of the job's JSON and hash
+// ("priority", "account", "mailaddress"), and for the values the completion
+// gathers: "path" (the template search path), "callbacks", "environment",
+// "cwd", "mounts" and "mounts.<drive>" (a drive of the drive table),
+// "pathmap", "pid", "pgrp", "flags" and "flags.<name>" (each flag the
+// completion added). A field the completion left as it was has no entry.
+struct ZxCompletionTrace {
+  struct Entry {
+    std::string key;
+    ZxValueSource source;
+  };
+  // In the order first set; a key set again takes the later source.
+  std::vector<Entry> sources;
+  void note(const std::string& key, ZxValueSource source);
+  // Null when the completion did not set `key`.
+  const ZxValueSource* sourceOf(const std::string& key) const;
+
+  // The job type the job's prototype names, as the completion found it.
+  enum class TypeState {
+    kNone,      // the job names no type
+    kNotFound,  // no folder of the search path holds it (or its job.conf)
+    kRefused,   // its job.conf was found, but the type did not load (version gates)
+    kValid,
+  };
+  TypeState typeState = TypeState::kNone;
+  ZxString typeFolder;      // the folder it was found in ("" when none)
+  ZxString typeSearchPath;  // the search path it was looked up along
+  // The flag texts the completion read, as written: zx.conf's
+  // client_job_flags and the job type's job_flags.
+  ZxString configFlagsText;
+  ZxString typeFlagsText;
+  // One trace per child job, in the order of the job's children.
+  std::vector<ZxCompletionTrace> children;
+};
+
 // Completes `job` (children first). With `memo`, job types come from it;
-// without, each is loaded for the job.
-void completeJob(ZxJob& job, const ZxString& templatePath, ZxJobTypeMemo* memo = nullptr);
+// without, each is loaded for the job. With `trace`, what it did is noted
+// there.
+void completeJob(ZxJob& job, const ZxString& templatePath, ZxJobTypeMemo* memo = nullptr,
+                 ZxCompletionTrace* trace = nullptr);
+
+// Completes every job of `jobs` as a submission does before it sends them:
+// one snapshot of the environment and the template search path for all of
+// them, the parent job and process group of a running job (ZXJOBID,
+// ZXPGRPID), then completeJob() with one job type memo. With `traces`, one
+// trace per element of the list (an empty one for a null element) is
+// appended to it, in order. submit() sends what this leaves; a preflight
+// shows it.
+void completeSubmission(ZxJobList& jobs, std::vector<ZxCompletionTrace>* traces = nullptr);
 
 // The template search path of a submission, from `env`: ZXPATH (empty when unset),
 // then, when the per-user file $HOME/.zx.conf could be read, ":" and its

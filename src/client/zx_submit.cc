@@ -4,7 +4,6 @@
 #include "client/zx_job_completion.h"
 #include "client/zx_move_items.h"
 #include "client/zx_reply_checks.h"
-#include "config/zx_env_snapshot.h"
 #include "message/zx_protocol.h"
 #include "net/zx_client.h"
 #include "net/zx_request.h"
@@ -15,18 +14,8 @@ bool submit(ZxCall& call, ZxJobList& jobs, ZxJobList& accepted) {
   return call.run([&] {
     ZxClient client;
     call.prepare(client);
-    const ZxEnvSnapshot env;
-    const ZxString templatePath = submitTemplatePath(env);
-    const ZxString& parent = env.get("ZXJOBID");
-    const ZxString& group = env.get("ZXPGRPID");
-    ZxJobTypeMemo types;
-    for (int i = 0; i < jobs.count(); ++i) {
-      ZxJob* job = jobs.get(i);
-      if (!job) continue;
-      if (!parent.isEmpty()) job->setPid(parent.toInt());
-      if (!group.isEmpty()) job->setPgrp(group.toInt());
-      completeJob(*job, templatePath, &types);
-    }
+    // The same completion a preflight shows (client/zx_preflight.h).
+    completeSubmission(jobs);
 
     ZxRequest request(ZxRequestTag::kSubmit, &jobs);
     ZxMessage reply;

@@ -34,6 +34,7 @@ bool runJobOperation(ZxCall& call, const ZxOperation& row, ZxCommand& command, Z
       break;
     case ZxOperationKind::kSubmit:
     case ZxOperationKind::kQuery:
+    case ZxOperationKind::kPreflight:
       break;
   }
   ZxErr error(ZxErr::kFreeText);

@@ -21,10 +21,11 @@
 namespace zx {
 
 enum class ZxOperationKind {
-  kSubmit,   // sends jobs (client/zx_submit.h)
-  kQuery,    // asks for jobs (client/zx_job_query.h)
-  kCommand,  // a job command with `code` (client/zx_job_operations.h)
-  kModify,   // a modify command (client/zx_modify_jobs.h)
+  kSubmit,     // sends jobs (client/zx_submit.h)
+  kQuery,      // asks for jobs (client/zx_job_query.h)
+  kCommand,    // a job command with `code` (client/zx_job_operations.h)
+  kModify,     // a modify command (client/zx_modify_jobs.h)
+  kPreflight,  // completes jobs as a submission would and sends nothing (commands/zx_preflight_jobs.h)
 };
 
 // What an operation takes besides its own arguments, as bits.
@@ -80,6 +81,7 @@ constexpr ZxOperationKind kCommandRow = ZxOperationKind::kCommand;
 constexpr ZxOperationKind kModifyRow = ZxOperationKind::kModify;
 constexpr ZxOperationKind kQueryRow = ZxOperationKind::kQuery;
 constexpr ZxOperationKind kSubmitRow = ZxOperationKind::kSubmit;
+constexpr ZxOperationKind kPreflightRow = ZxOperationKind::kPreflight;
 
 // The rows, in the order the plug-in registers their MEL commands.
 inline constexpr ZxOperation kOperations[] = {
@@ -109,6 +111,8 @@ inline constexpr ZxOperation kOperations[] = {
     {"jobs", "zxjobinfo", kQueryRow, 0, kQueries,
      "Lists jobs (the current user's unless user names another, or all)."},
     {"submit", "zxsubmit", kSubmitRow, 0, 0, "Submits jobs and answers them with the ids they were given."},
+    {"preflight", "zxpreflight", kPreflightRow, 0, 0,
+     "Shows the jobs as a submission would send them, and what the farm could not run; sends nothing."},
 };
 
 inline constexpr ZxStatusFlag kStatusFlags[] = {

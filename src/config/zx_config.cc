@@ -98,6 +98,7 @@ void ZxConfig::read(const ZxEnvSnapshot& env, const ZxString& path) {
   clientDrivemap_ = file.get("client_drive_map");
   clientPathmap_ = file.get("client_path_map");
   const ZxString& jobFlags = file.get("client_job_flags");
+  clientJobFlagsText_ = jobFlags;
   clientJobFlags_ =
       jobFlags.isEmpty() ? defaultInt(ZxSetting::kClientJobFlags) : JobFlag::fromNames(jobFlags);
   const ZxString& flags = file.get("client_flags");

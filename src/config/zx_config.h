@@ -62,6 +62,9 @@ class ZxConfig : public ZxBase {
   int supervisorHttpPort() const { return supervisorHttpPort_; }
   int clientFlags() const { return clientFlags_; }
   int clientJobFlags() const { return clientJobFlags_; }
+  // client_job_flags as the file writes it ("" when missing or empty), for
+  // callers that tell which of its names no flag has.
+  const ZxString& clientJobFlagsText() const { return clientJobFlagsText_; }
   int clientTimeout() const { return clientTimeout_; }
 
   // The domain of the client's user: client_host_domain when set, else the
@@ -104,6 +107,7 @@ class ZxConfig : public ZxBase {
   int supervisorHttpPort_ = 0;
   int clientFlags_ = 0;
   int clientJobFlags_ = 0;
+  ZxString clientJobFlagsText_;
   int clientTimeout_ = 0;
 };
 

@@ -5,9 +5,11 @@
 // whole job, "13.2" for a subjob. zxmodify first reads its modify hash
 // (argument 0) and takes its job ids from argument 1 on. zxjobinfo asks
 // for jobs and answers their hashes; zxsubmit sends job hashes and answers
-// the accepted jobs' hashes with their ids.
+// the accepted jobs' hashes with their ids; zxpreflight takes zxsubmit's
+// arguments, sends nothing, and answers the preflight report.
 #include "plugin/zx_operation_commands.h"
 
+#include <maya/MGlobal.h>
 #include <maya/MString.h>
 
 #include <memory>
@@ -17,6 +19,8 @@
 #include "client/zx_submit.h"
 #include "commands/zx_job_hash.h"
 #include "commands/zx_job_selection.h"
+#include "commands/zx_preflight_jobs.h"
+#include "commands/zx_preflight_report.h"
 #include "model/zx_job.h"
 #include "model/zx_job_id_list.h"
 #include "model/zx_modify_command.h"
@@ -91,35 +95,77 @@ MStatus runJobinfo(const MArgList& args) {
   return MStatus::kSuccess;
 }
 
-// zxsubmit jobhash...: one job per hash (a string array gives one job per
-// element), submitted as one list; the answer is the accepted jobs' hashes
-// with the ids the supervisor gave them, in its order.
-MStatus runSubmit(const MArgList& args) {
+// The jobs of zxsubmit's and zxpreflight's arguments: one job per hash (a
+// string array gives one job per element). False, with the answer the
+// command gives, when there is none or a hash is refused.
+bool readJobHashes(const MArgList& args, ZxJobList& jobs, MStatus& answer) {
+  answer = MStatus::kFailure;
   if (args.length() == 0) {
     MPxCommand::displayError("at least one job must be specified.");
-    return MStatus::kFailure;
+    return false;
   }
   ZxStringList hashes;
   argumentWords(args, 0, hashes);
-  ZxJobList jobs;
   for (int i = 0; i < hashes.count(); ++i) {
     // A job whose agenda or package would be misread is refused before any
     // job is sent, rather than submitted without them.
     ZxString malformed;
     if (!checkJobHash(*hashes.get(i), malformed)) {
       showCommandError(malformed);
-      return MStatus::kFailure;
+      return false;
     }
     ZxJob* job = hashToJob(*hashes.get(i));
-    if (!job) return MStatus::kFailure;  // out of memory: the command boundary says so
+    if (!job) return false;  // out of memory: the command boundary says so
     jobs.append(job);
   }
+  answer = MStatus::kSuccess;
+  return true;
+}
+
+// zxsubmit jobhash...: the jobs submitted as one list; the answer is the
+// accepted jobs' hashes with the ids the supervisor gave them, in its order.
+MStatus runSubmit(const MArgList& args) {
+  ZxJobList jobs;
+  MStatus answer;
+  if (!readJobHashes(args, jobs, answer)) return answer;
   ZxJobList accepted;
   if (!submit(jobs, accepted)) {
     showSubmitFailure();
     return MStatus::kFailure;
   }
   answerJobs(accepted);
+  return MStatus::kSuccess;
+}
+
+// zxpreflight jobhash...: the jobs as zxsubmit would complete and send
+// them, and nothing sent. The answer is the preflight report as a package
+// string (commands/zx_preflight_report.h); each finding is also shown in
+// the Script Editor: errors as errors, warnings as warnings, notes as
+// information. Findings are no failure of the command: a script reads them
+// from the report.
+MStatus runPreflightCommand(const MArgList& args) {
+  ZxJobList jobs;
+  MStatus answer;
+  if (!readJobHashes(args, jobs, answer)) return answer;
+  ZxPreflightReport report;
+  if (!withProcessCall([&](ZxCall& call) { return runPreflight(call, jobs, report); })) {
+    showSubmitFailure();
+    return MStatus::kFailure;
+  }
+  const ZxString package = preflightPackage(report);
+  if (package.isEmpty()) return MStatus::kFailure;  // out of memory: the command boundary says so
+  for (size_t i = 0; i < report.jobs.size(); ++i)
+    for (const ZxFinding& finding : report.jobs[i].findings) {
+      const std::string line = findingLine(report, i, finding);
+      const MString message(line.c_str(), static_cast<int>(line.size()));
+      if (finding.level == ZxFindingLevel::kError)
+        MGlobal::displayError(message);
+      else if (finding.level == ZxFindingLevel::kWarning)
+        MGlobal::displayWarning(message);
+      else
+        MGlobal::displayInfo(message);
+    }
+  MPxCommand::setResult(melText(package));
   return MStatus::kSuccess;
 }
 
@@ -134,6 +180,8 @@ MStatus runOperationCommand(const ZxOperation& row, const MArgList& args) {
       return runJobinfo(args);
     case ZxOperationKind::kSubmit:
       return runSubmit(args);
+    case ZxOperationKind::kPreflight:
+      return runPreflightCommand(args);
   }
   return MStatus::kFailure;
 }

@@ -1,6 +1,6 @@
 // The MEL commands of the operation table (commands/zx_operations.h), one
 // class per row: the twelve job control commands (zxremove, zxmodify,
-// zxkill, ... zxretry), zxjobinfo and zxsubmit. Each reads its arguments
+// zxkill, ... zxretry), zxjobinfo, zxsubmit and zxpreflight. Each reads its arguments
 // the way its row's kind asks and runs the row's client operation; the
 // classes differ only in their row.
 #pragma once
@@ -44,5 +44,6 @@ using zxRequeue = zxOperationCommand<operationIndex("zxrequeue")>;
 using zxRetry = zxOperationCommand<operationIndex("zxretry")>;
 using zxJobinfo = zxOperationCommand<operationIndex("zxjobinfo")>;
 using zxSubmit = zxOperationCommand<operationIndex("zxsubmit")>;
+using zxPreflight = zxOperationCommand<operationIndex("zxpreflight")>;
 
 }  // namespace zx

@@ -29,6 +29,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -334,6 +335,192 @@ static void test_offline_rules(void) {
   CHECK(contains(out, "\"kill\"") && contains(out, "\"zxkill\"") && contains(out, "\"priority\""));
   zx_free(out);
   zx_client_free(client);
+}
+
+/* ---- The preflight ---------------------------------------------------------- */
+
+/* `text` as the inside of a JSON string (backslashes and quotes escaped). */
+static void json_text(const char* text, char* out, size_t size) {
+  size_t n = 0;
+  for (; *text && n + 3 < size; ++text) {
+    if (*text == '\\' || *text == '"') out[n++] = '\\';
+    out[n++] = *text;
+  }
+  out[n] = '\0';
+}
+
+static void write_text(const char* path, const char* text) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return;
+  fputs(text, f);
+  fclose(f);
+}
+
+static void make_folder(const char* path) {
+#if defined(_WIN32)
+  CreateDirectoryA(path, NULL);
+#else
+  mkdir(path, 0700);
+#endif
+}
+
+static void set_variable(const char* name, const char* value) {
+#if defined(_WIN32)
+  SetEnvironmentVariableA(name, value);
+  {
+    char both[4200];
+    snprintf(both, sizeof both, "%s=%s", name, value);
+    _putenv(both);
+  }
+#else
+  setenv(name, value, 1);
+#endif
+}
+
+/* A new private folder in the temporary folder; "" when none could be made. */
+static void temporary_folder(char* out, size_t size) {
+#if defined(_WIN32)
+  char base[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof base, base);
+  out[0] = '\0';
+  if (n == 0 || n > MAX_PATH) return;
+  snprintf(out, size, "%szx-preflight-%lu", base, (unsigned long)GetCurrentProcessId());
+  if (!CreateDirectoryA(out, NULL)) out[0] = '\0';
+#else
+  const char* base = getenv("TMPDIR");
+  snprintf(out, size, "%s/zx-preflight-XXXXXX", base && *base ? base : "/tmp");
+  if (!mkdtemp(out)) out[0] = '\0';
+#endif
+}
+
+static int count_of(const char* text, const char* part) {
+  int n = 0;
+  const char* at = text;
+  while (at && (at = strstr(at, part)) != NULL) ++n, at += strlen(part);
+  return n;
+}
+
+static void test_preflight_reports_planted_problems(void) {
+#if defined(_WIN32)
+  const char sep = '\\';
+  const int windows = 1;
+#else
+  const char sep = '/';
+  const int windows = 0;
+#endif
+  struct {
+    const char* job; /* "%s" stands for the folder, as a JSON text */
+    const char* found[3];
+    const char* foundOnWindows[3];
+  } cases[] = {
+      {"{\"name\": \"scene in a temporary folder\", \"package\": {\"scene\": \"%s/scene.mb\"}}",
+       {"\"code\":\"path.temp\",\"key\":\"package.scene\""},
+       {"\"code\":\"path.temp\",\"key\":\"package.scene\""}},
+      {"{\"name\": \"missing texture\", \"package\": {\"textures\": [\"%s/scene.mb\", \"%s/missing.tif\"]}}",
+       {"\"code\":\"path.temp\",\"key\":\"package.textures[0]\"",
+        "\"code\":\"path.missing\",\"key\":\"package.textures[1]\""},
+       {"\"code\":\"path.temp\",\"key\":\"package.textures[0]\"",
+        "\"code\":\"path.missing\",\"key\":\"package.textures[1]\""}},
+      {"{\"name\": \"drive outside the drive map\", \"package\": {\"texture\": \"Q:\\\\tex\\\\wood.tif\"}}",
+       {"\"level\":\"warning\",\"code\":\"path.unmapped\",\"key\":\"package.texture\""},
+       {"\"level\":\"error\",\"code\":\"path.missing\",\"key\":\"package.texture\""}},
+      {"{\"name\": \"drive of the drive map\", \"package\": {\"scene\": \"Z:\\\\shots\\\\a.mb\"}}",
+       {"\"level\":\"note\",\"code\":\"path.mapped\",\"key\":\"package.scene\""},
+       {"\"code\":\"path.mapped\",\"key\":\"package.scene\"",
+        "\"code\":\"path.missing\",\"key\":\"package.scene\""}},
+      {"{\"name\": \"overlap\", \"agenda\": [{\"name\": \"1-5\"}, {\"name\": \"5-10\"}]}",
+       {"\"level\":\"warning\",\"code\":\"frames.overlap\",\"key\":\"agenda[1]\""},
+       {"\"level\":\"warning\",\"code\":\"frames.overlap\",\"key\":\"agenda[1]\""}},
+      {"{\"name\": \"short\", \"agenda\": [{\"name\": \"1-5\"}, {\"name\": \"6-10\"}, {\"name\": \"11-12\"}]}",
+       {"\"level\":\"note\",\"code\":\"chunk.short\",\"key\":\"agenda[2]\""},
+       {"\"level\":\"note\",\"code\":\"chunk.short\",\"key\":\"agenda[2]\""}},
+      {"{\"name\": \"gated\", \"prototype\": \"oldmaya\"}",
+       {"\"level\":\"error\",\"code\":\"jobtype.refused\",\"key\":\"prototype\""},
+       {"\"level\":\"error\",\"code\":\"jobtype.refused\",\"key\":\"prototype\""}},
+      {"{\"name\": \"priority\", \"priority\": 5000}",
+       {"\"level\":\"warning\",\"code\":\"priority.range\",\"key\":\"priority\""},
+       {"\"level\":\"warning\",\"code\":\"priority.range\",\"key\":\"priority\""}},
+  };
+  char dir[1024], dirJson[2048], path[1400], job[8192];
+  zx_client* client = NULL;
+  char* out = NULL;
+  size_t i;
+  int k;
+  temporary_folder(dir, sizeof dir);
+  if (!dir[0]) {
+    fprintf(stderr, "no temporary folder could be made\n");
+    ++failures;
+    return;
+  }
+  json_text(dir, dirJson, sizeof dirJson);
+  /* This run's own zx.conf (a drive map) and job types (one refused by its
+   * version gate); the scene, a file in the temporary folder. */
+  snprintf(path, sizeof path, "%s%cetc", dir, sep);
+  make_folder(path);
+  set_variable("ZX_CONF_DIR", path);
+  snprintf(path, sizeof path, "%s%cetc%czx.conf", dir, sep, sep);
+  write_text(path, "client_drive_map = {Z:|\\\\srv\\proj}\n");
+  snprintf(path, sizeof path, "%s%ctypes", dir, sep);
+  make_folder(path);
+  set_variable("ZXPATH", path);
+  snprintf(path, sizeof path, "%s%ctypes%coldmaya", dir, sep, sep);
+  make_folder(path);
+  snprintf(path, sizeof path, "%s%ctypes%coldmaya%cjob.conf", dir, sep, sep, sep);
+  write_text(path, "minimum_zexa_version = 9.0\n");
+  snprintf(path, sizeof path, "%s%cscene.mb", dir, sep);
+  write_text(path, "scene");
+
+  CHECK_STATUS(zx_client_new(NULL, &client), ZX_OK);
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const char* const* found = windows ? cases[i].foundOnWindows : cases[i].found;
+    int expected = 0;
+    snprintf(job, sizeof job, cases[i].job, dirJson, dirJson);
+    CHECK_STATUS(zx_preflight(client, job, &out), ZX_OK);
+    if (!out) {
+      fprintf(stderr, "%s: no report (%s)\n", job, zx_client_message(client)), ++failures;
+      continue;
+    }
+    for (k = 0; k < 3 && found[k]; ++k, ++expected)
+      if (!contains(out, found[k])) fprintf(stderr, "%s: no %s in\n%s\n", job, found[k], out), ++failures;
+    /* ... and nothing else. */
+    if (count_of(out, "\"code\":") != expected)
+      fprintf(stderr, "%s: %d findings for %d in\n%s\n", job, count_of(out, "\"code\":"), expected, out),
+          ++failures;
+    CHECK(contains(out, "{\"jobs\":[{\"job\":{") && contains(out, "\"sources\":{") &&
+          contains(out, "\"work\":[") && contains(out, "\"findings\":["));
+    zx_free(out);
+    out = NULL;
+  }
+  /* Jobs that cannot be read are refused; a NULL output is misuse. */
+  CHECK_STATUS(zx_preflight(client, "{\"name\": ", &out), ZX_E_INPUT);
+  CHECK(out == NULL);
+  CHECK_STATUS(zx_preflight(client, NULL, &out), ZX_E_MISUSE);
+  CHECK_STATUS(zx_preflight(client, "{}", NULL), ZX_E_MISUSE);
+  zx_client_free(client);
+
+  snprintf(path, sizeof path, "%s%cscene.mb", dir, sep);
+  remove(path);
+  snprintf(path, sizeof path, "%s%cetc%czx.conf", dir, sep, sep);
+  remove(path);
+  snprintf(path, sizeof path, "%s%ctypes%coldmaya%cjob.conf", dir, sep, sep, sep);
+  remove(path);
+#if defined(_WIN32)
+  snprintf(path, sizeof path, "%s\\types\\oldmaya", dir);
+  RemoveDirectoryA(path);
+  snprintf(path, sizeof path, "%s\\types", dir);
+  RemoveDirectoryA(path);
+  snprintf(path, sizeof path, "%s\\etc", dir);
+  RemoveDirectoryA(path);
+  RemoveDirectoryA(dir);
+#else
+  snprintf(path, sizeof path, "%s/types/oldmaya", dir);
+  rmdir(path);
+  snprintf(path, sizeof path, "%s/types", dir);
+  rmdir(path);
+  snprintf(path, sizeof path, "%s/etc", dir);
+  rmdir(path);
+  rmdir(dir);
+#endif
 }
 
 static void test_selections_refused_before_sending(void) {
@@ -695,6 +882,7 @@ static const struct test tests[] = {
     {"version_and_handles", test_version_and_handles},
     {"null_handles_and_outputs", test_null_handles_and_outputs},
     {"offline_rules", test_offline_rules},
+    {"preflight_reports_planted_problems", test_preflight_reports_planted_problems},
     {"selections_refused_before_sending", test_selections_refused_before_sending},
     {"a_jobs_life", test_a_jobs_life},
     {"a_refusal_and_an_unreachable_supervisor", test_a_refusal_and_an_unreachable_supervisor},

@@ -33,9 +33,9 @@ class MelJobTypes : public testing::Test {
   zxtest::ScopedEnv env_;
 };
 
-const nlohmann::json kMenuItems = {"zxFarmMenu",       "zxFarmSubmitItem",   "zxFarmDivider1",
-                                   "zxFarmMyJobsItem", "zxFarmJobTypesItem", "zxFarmDivider2",
-                                   "zxFarmVersionItem"};
+const nlohmann::json kMenuItems = {"zxFarmMenu",     "zxFarmCheckItem",  "zxFarmSubmitItem",
+                                   "zxFarmDivider1", "zxFarmMyJobsItem", "zxFarmJobTypesItem",
+                                   "zxFarmDivider2", "zxFarmVersionItem"};
 
 TEST_F(MelJobTypes, ShippedMenuAppearsAtLoadAndGoesAtUnload) {
   useTypes(kShippedTypes);

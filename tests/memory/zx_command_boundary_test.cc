@@ -120,6 +120,9 @@ TEST_F(CommandBoundary, EveryFailedAllocationFailsTheCommandOrChangesNothing) {
       {"zxjobtypeavailable", {}},
       {"zxarchivejob",
        {s(archive), s(R"x({name a package "{x 1}" agenda "(\"{name 1}\" \"{name 2}\")" timelimit 5})x")}},
+      // A job the preflight finds nothing to say about: a failure shows no finding.
+      {"zxpreflight",
+       {s(R"x({name a prototype maya package "{x 1}" agenda "(\"{name 1}\" \"{name 2}\")"})x")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
