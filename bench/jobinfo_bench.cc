@@ -12,7 +12,7 @@
 //   The peak resident memory of the melhost process against the size of
 //   the uncompressed reply. Judged by: at most 4 times.
 //
-//   zx.jobinfo(user="all") of the Python module, in a python3 process
+//   zx.jobinfo(user="all") of the Python package, in a python3 process
 //   against the same supervisor: the whole call as a script makes it (the
 //   exchange, the decoding, the job hashes, the dicts), start and import
 //   included. Judged by: at most 3 times the floor.

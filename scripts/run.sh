@@ -15,7 +15,7 @@ cmake --build "$BUILD" -j "$(zx_jobs)" --target zx melhost zxsupervisor >/dev/nu
 if [ -n "$(cmake --build "$BUILD" --target help | grep '^zxcli:')" ]; then
   cmake --build "$BUILD" -j "$(zx_jobs)" --target zxcli >/dev/null
 fi
-# The Python module, when the configuration found Python and pybind11.
+# The Python package with its library, when the configuration lays it out.
 if [ -n "$(cmake --build "$BUILD" --target help | grep '^zxpython:')" ]; then
   cmake --build "$BUILD" -j "$(zx_jobs)" --target zxpython >/dev/null
 fi
@@ -89,7 +89,7 @@ unset ZX_DOMAIN
 status=0
 timeout 300 "$BUILD/tools/melhost/melhost" -p "$BUILD/src/zx.so" "${1:-examples/demo.mel}" || status=$?
 # The same operations from Python (examples/demo.py), when the module was built.
-if [ -z "${1:-}" ] && ls "$BUILD"/python/zx*.so >/dev/null 2>&1; then
+if [ -z "${1:-}" ] && [ -f "$BUILD/python/zx/__init__.py" ]; then
   echo
   echo "== the same from Python (examples/demo.py) =="
   python="$(sed -n 's/^_Python3_EXECUTABLE:INTERNAL=//p' "$BUILD/CMakeCache.txt")"

@@ -5,9 +5,14 @@
 set -euo pipefail
 
 ZX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The Python package's tests run under python3 and pypy3; pypy3 takes
+# python3's pytest, which on its older language needs the exceptiongroup
+# and tomli back-ports. python3-setuptools and python3-venv serve the test
+# that pip-installs the package into a virtual environment.
 ZX_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libexpat1-dev libgtest-dev libgmock-dev
              libbenchmark-dev nlohmann-json3-dev libsqlite3-dev clang libclang-rt-14-dev
-             clang-format python3-dev pybind11-dev python3-pytest libcli11-dev zsh)
+             clang-format python3 python3-pytest python3-setuptools python3-venv pypy3
+             python3-exceptiongroup python3-tomli libcli11-dev zsh)
 
 zx_install_packages() {
   local missing=()

@@ -32,7 +32,7 @@ extern "C" {
 
 /* The version of this interface. A program built against one version runs
  * with a library whose zx_api_version() is the same or higher. */
-#define ZX_API_VERSION 1
+#define ZX_API_VERSION 2
 
 #if defined(_WIN32)
 #if defined(ZX_BUILDING_LIBRARY)
@@ -134,6 +134,12 @@ ZX_API int zx_preflight(zx_client* client, const char* jobs_json, char** report_
  *   "work": true          each job's work items ("agenda") too
  * *jobs_json: an array of job objects, times as ISO 8601 texts. */
 ZX_API int zx_jobs(zx_client* client, const char* query_json, char** jobs_json);
+/* The same answer in a columnar form, for a binding that makes many objects
+ * of it: each distinct text travels once (the form is described in
+ * src/commands/zx_jobs_table.h: the jobs as JSON without their work items,
+ * then the work items column by column). *table holds *size bytes, not a
+ * text; free it with zx_free(). Since API version 2. */
+ZX_API int zx_jobs_table(zx_client* client, const char* query_json, char** table, size_t* size);
 
 /* Runs a job command on the jobs a selection names: command is an
  * operation's name ("kill", "suspend", "resume", "block", "unblock",

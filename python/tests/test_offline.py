@@ -1,5 +1,7 @@
 """The calls that need no supervisor: package strings, frames, chunks, job
-flags, job types, archives, and what each refuses."""
+flags, job types, archives; and the strict conversion of Python values,
+hostile ones included."""
+import datetime
 import os
 
 import pytest
@@ -13,11 +15,14 @@ import zx
     "",
     ["a", "b c", ""],
     {"k": "v", "nested": {"list": ["1", "2", "x y"], "quote": 'say "hi"\\n'}},
-    {"": "empty key", "deep": [[["x"]]]},
-    ["tab\there", "new\nline", "back\\slash"],
+    {"z": "last key first", "a": "kept in order", "deep": [[["x"]]]},
+    ["tab\there", "new\nline", "back\\slash", "caf\u00e9 \u6771\u4eac"],
 ])
 def test_pack_unpack_round_trip(value):
-    assert zx.unpack(zx.pack(value)) == value
+    back = zx.unpack(zx.pack(value))
+    assert back == value
+    if isinstance(value, dict):
+        assert list(back) == list(value)
 
 
 @pytest.mark.parametrize("value, text", [
@@ -30,28 +35,98 @@ def test_pack_writes_the_package_string(value, text):
     assert zx.pack(value) == text
 
 
-def test_unpack_reads_what_mel_writes():
+def test_unpack_reads_nested_levels_in_quotes_and_refuses_what_would_lose_elements():
     assert zx.unpack('{name "my job" frames "(1 2 3)" sub "{a b}"}') == {
         "name": "my job", "frames": ["1", "2", "3"], "sub": {"a": "b"}}
+    assert zx.unpack('{k "(a b)"}') == {"k": ["a", "b"]}
+    # Unquoted, the nested level is cut at its blank: refused rather than
+    # read as {"k": []}.
+    for lossy in ["{k (a b)}", "{k v x}", "{k v"]:
+        with pytest.raises(ValueError, match="package: "):
+            zx.unpack(lossy)
 
 
-def test_pack_refuses_what_it_cannot_write():
-    cyclic = []
-    cyclic.append(cyclic)
-    deep = "x"
-    for _ in range(70):
-        deep = [deep]
-    for bad, error in [(None, TypeError), (b"bytes", TypeError), ({1: "x"}, TypeError),
-                       ({"k": object()}, TypeError), (cyclic, ValueError), (deep, ValueError)]:
-        with pytest.raises(error):
-            zx.pack(bad)
-    with pytest.raises(TypeError):
-        zx.unpack(12)
+class ClearsOnRead(list):
+    """A list that empties the dict holding it whenever it is read through
+    its own methods."""
+    owner = None
+
+    def __iter__(self):
+        self.owner.clear()
+        return list.__iter__(self)
+
+    def __getitem__(self, i):
+        self.owner.clear()
+        return list.__getitem__(self, i)
+
+    def __len__(self):
+        self.owner.clear()
+        return list.__len__(self)
 
 
-def test_text_that_is_not_utf8_survives_a_round_trip():
-    text = b"caf\xe9".decode("utf-8", "surrogateescape")
-    assert zx.unpack(zx.pack({"k": text})) == {"k": text}
+class LenRaises(list):
+    def __len__(self):
+        raise RuntimeError("no length")
+
+
+class WeirdStr(str):
+    def __str__(self):
+        raise RuntimeError("no text")
+
+    def __eq__(self, other):
+        raise RuntimeError("no comparing")
+
+    __hash__ = str.__hash__
+
+
+def test_hostile_containers_are_read_as_their_base_types():
+    value = ClearsOnRead(["x", "y"])
+    owner = {"a": value, "b": "kept"}
+    value.owner = owner
+    assert zx.pack(owner) == zx.pack({"a": ["x", "y"], "b": "kept"})
+    assert owner == {"a": ["x", "y"], "b": "kept"}
+    assert zx.pack(LenRaises(["a", "b"])) == "(a b)"
+    assert zx.pack({WeirdStr("k"): WeirdStr("v")}) == "{k v}"
+
+
+def _cyclic():
+    c = []
+    c.append(c)
+    return c
+
+
+def _deep():
+    d = "x"
+    for _ in range(300):
+        d = [d]
+    return d
+
+
+@pytest.mark.parametrize("value, error, where", [
+    ({"k": float("nan")}, TypeError, "['k']"),
+    ({"a": [1, float("inf")]}, TypeError, "['a'][1]"),
+    ({"s": {1, 2}}, TypeError, "['s']: set"),
+    ({"k": b"bytes"}, TypeError, "['k']: bytes"),
+    ({1: "x"}, TypeError, "key of type int"),
+    ({"k": object()}, TypeError, "['k']: object"),
+    ({"k": "a\x00b"}, ValueError, "['k']: holds a NUL"),
+    ({"k\x00": "v"}, ValueError, "NUL"),
+    ({"k": "\udce9"}, ValueError, "lone surrogate"),
+    ({"n": 2 ** 70}, ValueError, "['n']: 1180591620717411303424 is beyond"),
+    (_cyclic(), ValueError, "holds itself"),
+    (_deep(), ValueError, "nested deeper"),
+    (None, ValueError, "null"),
+])
+def test_values_json_cannot_carry_are_refused_naming_where(value, error, where):
+    with pytest.raises(error) as raised:
+        zx.pack(value)
+    assert where in str(raised.value)
+
+
+def test_a_submitted_job_names_the_path_of_a_bad_value():
+    job = {"name": "x", "agenda": [{"name": "1"}, {"name": "2"}, {"name": "3"}, {"name": 4.5j}]}
+    with pytest.raises(TypeError, match=r"job\['agenda'\]\[3\]\['name'\]: complex"):
+        zx.submit(job, supervisor="127.0.0.1:1")
 
 
 def test_frames_and_chunks():
@@ -62,7 +137,9 @@ def test_frames_and_chunks():
     with pytest.raises(ValueError, match="more than 400000 frames"):
         zx.frames("1-1000000")
     for call, error in [(lambda: zx.frames(5), TypeError), (lambda: zx.frames([1]), TypeError),
-                        (lambda: zx.chunks("3", "1-5"), TypeError), (lambda: zx.chunks(0, "1-5"), ValueError),
+                        (lambda: zx.frames("1-3\x00,9"), ValueError),
+                        (lambda: zx.chunks("3", "1-5"), TypeError), (lambda: zx.chunks(True, "1-5"), TypeError),
+                        (lambda: zx.chunks(0, "1-5"), ValueError),
                         (lambda: zx.chunks(2 ** 100, "1-5"), ValueError)]:
         with pytest.raises(error):
             call()
@@ -95,35 +172,36 @@ def test_job_types_come_from_zxpath(monkeypatch):
 
 
 def test_archive_writes_the_job_and_refuses_a_folder(tmp_path):
-    job = {"name": "archived", "priority": 7, "agenda": [{"name": "1"}, {"name": "2"}],
-           "package": {"scene": "shot.ma", "frames": ["1", "2"]}}
-    written = zx.archive(job, str(tmp_path / "job.bin"))
+    job = {"name": "archived", "priority": 7, "agenda": [{"name": "1"}, {"name": "2"}]}
+    written = zx.archive(job, tmp_path / "job.bin")
     assert (tmp_path / "job.bin").stat().st_size > 0
     assert written["name"] == "archived" and written["priority"] == 7
     assert [w["name"] for w in written["agenda"]] == ["1", "2"]
-    assert written["package"] == job["package"]
     with pytest.raises(ValueError, match="cannot be written"):
         zx.archive(job, str(tmp_path))
+    with pytest.raises(ValueError, match="NUL"):
+        zx.archive(job, str(tmp_path / "a\x00b"))
 
 
-@pytest.mark.parametrize("job, error", [
-    ({"name": "x", "priority": "high"}, TypeError),
-    ({"name": 5}, TypeError),
-    ({"priority": 2 ** 40}, ValueError),
-    ({"priority": 2 ** 100}, ValueError),
-    ({"agenda": "1 2 3"}, TypeError),
-    ({"agenda": [{"name": "1"}, "2"]}, TypeError),
-    ({"agenda": [{"id": "one"}]}, TypeError),
-    ({1: "x"}, TypeError),
-    (42, TypeError),
+@pytest.mark.parametrize("job, error, words", [
+    ({"name": "x", "priority": "high"}, TypeError, "priority"),
+    ({"name": 5}, TypeError, "name"),
+    ({"priority": 2 ** 40}, ValueError, "priority|range"),
+    ({"agenda": "1 2 3"}, TypeError, "agenda"),
+    ({"agenda": [{"name": "1"}, "2"]}, TypeError, r"agenda\[1\]"),
+    ({"agenda": [{"id": "one"}]}, TypeError, "id"),
+    ({"nmae": "typo"}, ValueError, "nmae"),
+    ({1: "x"}, TypeError, "key of type int"),
+    ({"name": "x", "starttime": datetime.datetime(2026, 1, 1)}, TypeError, "timezone"),
+    (42, TypeError, "dict"),
 ])
-def test_a_job_dict_with_a_value_of_the_wrong_type_is_refused(job, error, tmp_path):
-    with pytest.raises(error):
+def test_a_job_the_library_cannot_read_is_refused_naming_the_key(job, error, words, tmp_path):
+    with pytest.raises(error, match=words):
         zx.archive(job, str(tmp_path / "job.bin"))
     assert not (tmp_path / "job.bin").exists()
 
 
-def test_help_shows_the_docstrings():
+def test_version_and_help():
+    assert zx.__version__ == zx.version() and zx.version().count("-") == 1
     assert "job hash" in zx.submit.__doc__
     assert "ids" in zx.kill.__doc__ and "user" in zx.kill.__doc__
-    assert zx.version().count("-") == 1

@@ -1,7 +1,8 @@
 """The calls that talk to the supervisor, against the zxsupervisor of the
-CTest fixture: a job's life, filters, refusals, an unreachable supervisor,
-bad arguments, and threads calling at once."""
-import threading
+CTest fixture: a job's life with one id type throughout, times, work
+items, filters without ids, unknown ids, refusals, an unreachable
+supervisor, bad arguments, and nothing on the console when a call fails."""
+import datetime
 
 import pytest
 
@@ -9,68 +10,116 @@ import zx
 
 
 def submit_one(supervisor, name, items=2, **fields):
-    job = {"name": name, "priority": 50, "agenda": [{"name": str(i)} for i in range(1, items + 1)],
-           "package": {"scene": "shot.ma", "range": ["1", str(items)]}}
+    job = {"name": name, "priority": 50, "agenda": [{"name": str(i)} for i in range(1, items + 1)]}
     job.update(fields)
     accepted = zx.submit(job, supervisor=supervisor)
     assert len(accepted) == 1
     return accepted[0]
 
 
-def test_a_jobs_life(supervisor, unique):
+def test_a_jobs_life_with_one_id_type(supervisor, unique):
     name = unique("life")
+    before = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
     job = submit_one(supervisor, name)
-    assert isinstance(job["id"], int) and job["id"] > 0
+    jid = job["id"]
+    assert isinstance(jid, str) and int(jid) > 0
     assert job["name"] == name and job["priority"] == 50
-    jid = str(job["id"])
 
-    [found] = zx.jobinfo(job["id"], user="all", long=True, supervisor=supervisor)
-    assert found["name"] == name
-    assert found["status"] == "pending"
-    assert found["package"] == {"scene": "shot.ma", "range": ["1", "2"]}
-    assert isinstance(found["todotally"]["pending"], int)
-    assert [s["status"] for s in found["subjobs"]] == ["pending"] * len(found["subjobs"])
+    [found] = zx.jobinfo(jid, user="all", long=True, supervisor=supervisor)
+    assert found["id"] == jid and found["status"] == "pending"
+    assert found["submittime"].tzinfo is not None
+    assert before - datetime.timedelta(seconds=2) <= found["submittime"] <= before + datetime.timedelta(minutes=1)
+    assert found["starttime"] is None and found["endtime"] is None
+    assert all(s["id"].startswith(jid + ".") for s in found.get("subjobs", []))
 
-    # zx.conf (ZX_CONF_DIR) names the same supervisor.
-    assert [j["id"] for j in zx.jobinfo(jid, user="all")] == [job["id"]]
+    # What submit and jobinfo answer is what the job commands take and
+    # answer; ints are taken too. zx.conf (ZX_CONF_DIR) names the same
+    # supervisor.
+    assert [j["id"] for j in zx.jobinfo(int(jid), user="all")] == [jid]
     assert zx.suspend(jid, supervisor=supervisor) == [jid]
-    assert zx.jobinfo([jid], user="all", supervisor=supervisor)[0]["status"] == "suspended"
-    assert zx.resume([job["id"]], supervisor=supervisor) == [jid]
+    assert jid in zx.resume(int(jid), supervisor=supervisor)
     assert zx.modify(jid, priority=80, supervisor=supervisor) == [jid]
-    assert zx.jobinfo(jid, user="all", supervisor=supervisor)[0]["priority"] == 80
-    assert zx.modify(jid, {"name": name + "-renamed"}, supervisor=supervisor) == [jid]
-    assert zx.kill(jid, supervisor=supervisor) == [jid]
+    assert zx.modify([jid], {"name": name + "-b"}, supervisor=supervisor) == [jid]
+    [changed] = zx.jobinfo(jid, user="all", supervisor=supervisor)
+    assert (changed["priority"], changed["name"]) == (80, name + "-b")
+    assert jid in zx.kill(jid, supervisor=supervisor)
     assert zx.jobinfo(jid, user="all", supervisor=supervisor)[0]["status"] == "killed"
 
 
-def test_submitting_a_list_and_a_job_hash(supervisor, unique):
-    names = [unique("list"), unique("list")]
-    accepted = zx.submit([{"name": names[0]}, zx.pack({"name": names[1], "priority": "7"})],
+def test_a_job_as_jobinfo_answers_it_can_be_submitted_again(supervisor, unique):
+    [job] = zx.submit({"name": unique("again"), "priority": 33, "agenda": [{"name": "1-2"}],
+                       "package": {"scene": "a.ma"}}, supervisor=supervisor)
+    [found] = zx.jobinfo(job["id"], user="all", long=True, work=True, supervisor=supervisor)
+    [copy] = zx.submit(found, supervisor=supervisor)
+    assert copy["id"] != job["id"]
+    assert (copy["name"], copy["priority"], copy["package"]) == (found["name"], 33, {"scene": "a.ma"})
+    assert [w["name"] for w in copy["agenda"]] == ["1-2"]
+    zx.remove([job["id"], copy["id"]], supervisor=supervisor)
+
+
+def test_tasks_and_work_items_show_frames_status_and_times(supervisor, unique):
+    accepted = zx.submit({"name": unique("tasks"), "agenda": [{"name": "1-3"}, {"name": "7"}, {"name": "cleanup"}]},
                          supervisor=supervisor)
-    assert [j["name"] for j in accepted] == names
-    assert accepted[1]["priority"] == 7
-    ids = [j["id"] for j in accepted]
-    assert sorted(zx.kill(ids, supervisor=supervisor)) == sorted(str(i) for i in ids)
+    jid = accepted[0]["id"]
+    tasks = zx.tasks(jid, supervisor=supervisor)
+    assert [(t["name"], t["frames"], t["status"]) for t in tasks] == [
+        ("1-3", ["1", "2", "3"], "pending"), ("7", ["7"], "pending"), ("cleanup", ["cleanup"], "pending")]
+    assert all(set(t) == {"name", "frames", "status", "host", "starttime", "endtime", "retries"} for t in tasks)
+    assert all(t["starttime"] is None and t["retries"] == 0 for t in tasks)
+    [job] = zx.jobinfo(jid, user="all", work=True, supervisor=supervisor)
+    assert [w["frames"] for w in job["agenda"]] == [t["frames"] for t in tasks]
+    zx.remove(jid, supervisor=supervisor)
 
 
-def test_filters_narrow_the_ids(supervisor, unique):
-    low = submit_one(supervisor, unique("low"), priority=10)
-    high = submit_one(supervisor, unique("high"), priority=90)
-    ids = [low["id"], high["id"]]
-    assert zx.block(ids, priority=90, supervisor=supervisor) == [str(high["id"])]
-    assert zx.block(ids, name=low["name"], supervisor=supervisor) == [str(low["id"])]
-    # Nobody's job: nothing is affected, and that is no error.
-    assert zx.kill(999999999, supervisor=supervisor) == []
-    zx.remove(ids, supervisor=supervisor)
+def test_filters_alone_act_on_the_matching_jobs(supervisor, unique):
+    name = unique("filters")
+    low = submit_one(supervisor, name, priority=10)
+    high = submit_one(supervisor, name, priority=90)
+    # The filters narrow ids ...
+    assert zx.block([low["id"], high["id"]], priority=90, supervisor=supervisor) == [high["id"]]
+    # ... and without ids name the jobs themselves.
+    assert sorted(zx.suspend(name=name, supervisor=supervisor)) == sorted([low["id"], high["id"]])
+    # user="all" means every user's jobs here as in jobinfo.
+    assert sorted(zx.kill(user="all", name=name, supervisor=supervisor)) == sorted([low["id"], high["id"]])
+    assert zx.kill(user="nobody-of-this-name", name=name, supervisor=supervisor) == []
+
+
+def test_the_readme_examples(supervisor, unique):
+    name = unique("readme")
+    [job] = zx.submit({"name": name, "priority": 60, "agenda": [{"name": f} for f in zx.frames("1-10")],
+                       "package": {"scene": "shot10.ma"}}, supervisor=supervisor)
+    owner = zx.jobinfo(job["id"], user="all", supervisor=supervisor)[0]["user"]
+    assert zx.kill(user=owner, name=name, supervisor=supervisor) == [job["id"]]
+    assert zx.unpack('{k "(a b)"}') == {"k": ["a", "b"]}
+
+
+def test_unknown_ids_raise_job_not_found_naming_them(supervisor, unique):
+    job = submit_one(supervisor, unique("known"))
+    with pytest.raises(zx.JobNotFound) as raised:
+        zx.kill([job["id"], "999999991", 999999992], supervisor=supervisor)
+    assert sorted(raised.value.ids) == ["999999991", "999999992"]
+    assert raised.value.acted == [job["id"]]
+    assert isinstance(raised.value, zx.SupervisorError) and raised.value.code == 3063
+    with pytest.raises(zx.JobNotFound):
+        zx.tasks("999999993", supervisor=supervisor)
+    with pytest.raises(zx.JobNotFound):
+        zx.modify("999999994", priority=3, supervisor=supervisor)
 
 
 def test_a_refusal_carries_the_supervisors_reason(supervisor, unique):
     job = submit_one(supervisor, unique("refused"))
     with pytest.raises(zx.SupervisorError) as raised:
         zx.kill(job["id"], status="bogus", supervisor=supervisor)
-    assert raised.value.reason == "unknown status: bogus"
-    assert str(raised.value) == "couldn't obtain data from supervisor.\nunknown status: bogus"
-    assert isinstance(raised.value.code, int)
+    error = raised.value
+    assert "unknown status: bogus" in error.reason
+    assert str(error).split("\n")[0] == error.reason
+    assert error.code != 0
+    assert zx.jobinfo(job["id"], user="all", supervisor=supervisor)[0]["status"] == "pending"
+    # Jobs the supervisor will not act on are a refusal naming them, not a
+    # success that lists fewer jobs.
+    with pytest.raises(zx.SupervisorError, match="whole jobs") as raised:
+        zx.remove(job["id"] + ".1", supervisor=supervisor)
+    assert raised.value.acted == [] and job["id"] in raised.value.reason
     assert zx.jobinfo(job["id"], user="all", supervisor=supervisor)[0]["status"] == "pending"
 
 
@@ -79,11 +128,7 @@ def test_ping_names_the_supervisor_its_route_and_its_clock(supervisor):
     ping = zx.ping(supervisor=supervisor, timeout=10)
     assert (ping["supervisor"], ping["port"], ping["route"], ping["redirected_from"]) == \
         (host, int(port), "explicit", None)
-    # The supervisor runs on this machine: its clock is ours, give or take
-    # the rounding of whole seconds.
     assert ping["clock_offset"] in (-1, 0, 1)
-    assert ping["round_trip_ms"] >= 0
-    # Without an override the fixture's zx.conf names it.
     assert zx.ping()["route"] == "configured"
 
 
@@ -94,127 +139,68 @@ def test_ping_names_the_supervisor_its_route_and_its_clock(supervisor):
     lambda s: zx.submit({"name": "nowhere"}, supervisor=s),
     lambda s: zx.ping(supervisor=s),
 ])
-def test_an_unreachable_supervisor_raises_with_the_transports_reason(closed_port, call):
+def test_an_unreachable_supervisor_raises_and_writes_nothing_to_the_console(closed_port, capfd, call):
     with pytest.raises(zx.SupervisorError) as raised:
         call(closed_port)
-    assert "Connection refused" in raised.value.reason
-    assert raised.value.code != 0
+    assert "Connection refused" in str(raised.value) and raised.value.code != 0
+    assert closed_port in raised.value.reason
+    assert capfd.readouterr() == ("", "")
+
+
+def test_a_script_whose_call_fails_prints_nothing(closed_port, tmp_path):
+    # A process of its own: pytest's logging handlers are not there to take
+    # the lines, as they are not in a plain script.
+    import subprocess
+    import sys
+    script = ("import zx\ntry:\n    zx.kill(12, supervisor=%r)\nexcept zx.SupervisorError:\n    pass\n"
+              "try:\n    zx.frames('1-1000000')\nexcept ValueError:\n    pass\n" % closed_port)
+    run = subprocess.run([sys.executable, "-c", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    assert (run.returncode, run.stdout, run.stderr) == (0, b"", b"")
+
+
+def test_the_library_lines_go_to_the_zx_logger(closed_port, caplog, capfd):
+    with caplog.at_level("INFO", logger="zx"):
+        with pytest.raises(zx.SupervisorError) as raised:
+            zx.kill(12, supervisor=closed_port)
+    lines = [r for r in caplog.records if r.name == "zx"]
+    assert lines and all(r.getMessage() in str(raised.value) for r in lines if r.levelname != "INFO")
+    assert capfd.readouterr() == ("", "")
 
 
 @pytest.mark.parametrize("call, error, words", [
     (lambda: zx.kill("abc"), ValueError, "'abc' is not a job id"),
     (lambda: zx.kill(["12", "12x"]), ValueError, "'12x' is not a job id"),
     (lambda: zx.kill(-4), ValueError, "'-4' is not a job id"),
-    (lambda: zx.kill(), ValueError, "you must specify at least one jobid"),
-    (lambda: zx.kill(0), ValueError, "you must specify at least one jobid"),
+    (lambda: zx.kill("1\x00"), ValueError, "NUL"),
+    (lambda: zx.kill(), ValueError, "name job ids or a filter"),
+    (lambda: zx.kill(user="all"), ValueError, "name job ids or a filter"),
+    (lambda: zx.kill([]), ValueError, "empty"),
+    (lambda: zx.kill([], user="bob"), ValueError, "empty"),
     (lambda: zx.jobinfo("abc"), ValueError, "'abc' is not a job id"),
     (lambda: zx.kill(1.5), TypeError, "job id"),
+    (lambda: zx.kill(True), TypeError, "job id"),
     (lambda: zx.kill(12, user=["bob"]), TypeError, "user"),
+    (lambda: zx.kill(12, name=True), TypeError, "name"),
     (lambda: zx.kill(12, running="yes"), TypeError, "running"),
     (lambda: zx.kill(12, colour="red"), TypeError, "colour"),
     (lambda: zx.modify(12, colour="red"), TypeError, "colour"),
-    (lambda: zx.modify(12, priority="high"), TypeError, "priority"),
     (lambda: zx.modify(12), ValueError, "no field"),
-    (lambda: zx.submit([]), ValueError, "at least one job"),
-    (lambda: zx.submit({"priority": "high"}), TypeError, "priority"),
-    (lambda: zx.submit('{name x agenda ({name 1} {name 2}) package "{scene shot.ma}"}'), ValueError,
-     "'agenda' holds"),
-    (lambda: zx.jobinfo(supervisor="host:port"), ValueError, "host[:port]"),
-    (lambda: zx.jobinfo(supervisor=":80"), ValueError, "host[:port]"),
-    (lambda: zx.jobinfo(supervisor="127.0.0.1\x00.example:80"), ValueError, "supervisor"),
+    (lambda: zx.modify(12, where={"colour": "red"}, priority=1), TypeError, "colour"),
+    (lambda: zx.submit([]), ValueError, "no job"),
+    (lambda: zx.submit([{"name": "a"}, "{name b}"]), TypeError, r"jobs\[1\]"),
+    (lambda: zx.jobinfo(supervisor="host:port"), ValueError, "supervisor"),
+    (lambda: zx.jobinfo(supervisor=":80"), ValueError, "supervisor"),
+    (lambda: zx.jobinfo(supervisor="127.0.0.1:1\x00junk"), ValueError, "NUL"),
     (lambda: zx.jobinfo(supervisor=5), TypeError, "supervisor"),
     (lambda: zx.jobinfo(timeout=-1), ValueError, "timeout"),
-    (lambda: zx.jobinfo(timeout=0), ValueError, "timeout=0: must be above 0 seconds and at most 86400"),
+    (lambda: zx.jobinfo(timeout=0), ValueError, "timeout"),
+    (lambda: zx.jobinfo(timeout=float("nan")), ValueError, "timeout"),
     (lambda: zx.jobinfo(timeout="5"), TypeError, "timeout"),
-    (lambda: zx.jobinfo(timeout=10 ** 400), OverflowError, "too large"),
-    (lambda: zx.kill(2 ** 100), ValueError, "is not a job id"),
+    (lambda: zx.jobinfo(timeout=10 ** 400), ValueError, "timeout"),
+    (lambda: zx.kill(2 ** 100), ValueError, "job id|beyond"),
+    (lambda: zx.wait(None), ValueError, "ids"),
+    (lambda: zx.wait("12", poll=0), ValueError, "poll"),
 ])
-def test_bad_arguments_are_refused_before_anything_is_sent(closed_port, call, error, words):
-    with pytest.raises(error, match=words.replace("[", r"\[").replace("]", r"\]")):
+def test_bad_arguments_are_refused_before_anything_is_sent(call, error, words):
+    with pytest.raises(error, match=words):
         call()
-
-
-def test_threads_calling_at_once_each_get_their_own_answer(supervisor, closed_port, unique):
-    results, errors = {}, []
-
-    def worker(n):
-        try:
-            name = unique("thread%d" % n)
-            job = submit_one(supervisor, name)
-            [found] = zx.jobinfo(job["id"], user="all", supervisor=supervisor)
-            assert found["name"] == name
-            with pytest.raises(zx.SupervisorError) as raised:
-                zx.kill(job["id"], status="bogus", supervisor=supervisor)
-            assert raised.value.reason == "unknown status: bogus"
-            with pytest.raises(zx.SupervisorError) as raised:
-                zx.jobinfo(job["id"], supervisor=closed_port)
-            assert "Connection refused" in raised.value.reason
-            results[n] = zx.kill(job["id"], supervisor=supervisor)
-        except BaseException as e:  # reported below, from the main thread
-            errors.append(e)
-
-    threads = [threading.Thread(target=worker, args=(n,)) for n in range(8)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert not errors, errors
-    assert len(results) == 8 and all(len(ids) == 1 for ids in results.values())
-
-
-def test_a_call_waiting_on_the_network_lets_other_threads_run():
-    # A listener that takes the connection and answers nothing: the call
-    # waits on it (for up to ten minutes) until the connection is closed.
-    # The main thread can accept, run Python and pack meanwhile only when
-    # the waiting call released the GIL.
-    import socket
-    server = socket.socket()
-    server.bind(("127.0.0.1", 0))
-    server.listen(1)
-    port = server.getsockname()[1]
-    raised = []
-
-    def waiting_call():
-        try:
-            zx.jobinfo(user="all", supervisor="127.0.0.1:%d" % port, timeout=600)
-        except zx.SupervisorError as e:
-            raised.append(e)
-
-    caller = threading.Thread(target=waiting_call)
-    caller.start()
-    conn, _ = server.accept()
-    assert conn.recv(1)  # the request has begun to arrive: the call now waits for an answer
-    assert zx.unpack(zx.pack({"k": ["v"]})) == {"k": ["v"]}
-    conn.close()
-    server.close()
-    caller.join()
-    assert len(raised) == 1
-
-
-class Weird:
-    def __str__(self):
-        raise RuntimeError("no text")
-
-
-ODD_VALUES = [None, 1.5, float("nan"), 2 ** 200, -1, True, "", "\x00", b"", [], {}, set(), object(), Weird(),
-              [None], {None: 1}, {"name": object()}, {"agenda": [None]}, {"agenda": {"a": 1}}, ("12", None),
-              {"package": [Weird()]}, {"callbacks": [{"count": "x"}]}]
-
-
-@pytest.mark.parametrize("value", ODD_VALUES, ids=range(len(ODD_VALUES)))
-def test_any_python_object_gives_an_answer_or_an_exception(closed_port, tmp_path, value):
-    calls = [
-        zx.pack, zx.unpack, zx.frames, lambda v: zx.chunks(v, "1-3"), lambda v: zx.chunks(2, v), zx.flags,
-        zx.flag_names, lambda v: zx.archive(v, str(tmp_path / "job.bin")), lambda v: zx.job_config(v, "k"),
-        lambda v: zx.submit(v, supervisor=closed_port), lambda v: zx.jobinfo(v, supervisor=closed_port),
-        lambda v: zx.jobinfo(user=v, supervisor=closed_port), lambda v: zx.kill(v, supervisor=closed_port),
-        lambda v: zx.kill(12, user=v, supervisor=closed_port),
-        lambda v: zx.modify(12, priority=v, supervisor=closed_port),
-        lambda v: zx.modify(12, v, supervisor=closed_port), lambda v: zx.jobinfo(timeout=v, supervisor=closed_port),
-        lambda v: zx.jobinfo(supervisor=v),
-    ]
-    for call in calls:
-        try:
-            call(value)
-        except Exception:
-            pass

@@ -9,11 +9,13 @@
 #include "api/zx_api_client.h"
 #include "api/zx_api_json.h"
 #include "client/zx_job_query.h"
+#include "client/zx_last_error.h"
 #include "client/zx_ping.h"
 #include "client/zx_submit.h"
 #include "commands/zx_job_input.h"
 #include "commands/zx_job_selection.h"
 #include "commands/zx_jobs_json.h"
+#include "commands/zx_jobs_table.h"
 #include "commands/zx_operations.h"
 #include "message/zx_protocol.h"
 #include "model/zx_fault.h"
@@ -44,25 +46,47 @@ int handOutJobs(zx::ZxJobList& jobs, char** out) {
   return *out ? ZX_OK : ZX_E_NOMEM;
 }
 
-// The ids a command result lists as acted on, as JSON texts, and the ids
-// its faults name as unknown (code 3063).
-int answerResult(const zx::ZxResult& result, char** ids_json, zxapi::Refusal& refusal) {
+// The ids a command result lists as acted on, as JSON texts; and its
+// faults: the ids it names as unknown (code 3063) give ZX_E_NOT_FOUND, any
+// other fault (jobs the supervisor would not act on, with its reason)
+// ZX_E_REFUSED, each a line of the message. A fault is never passed over:
+// the call would read as a success for jobs that were not acted on.
+int answerResult(const ZxCall& call, const zx::ZxResult& result, char** ids_json, zxapi::Refusal& refusal) {
   json ids = json::array();
   for (int i = 0; i < result.jobIdList().count(); ++i)
     if (const zx::ZxJobId* id = result.jobIdList().get(i)) ids.push_back(text(zx::jobIdText(*id)));
   *ids_json = zxapi::handOut(ids.dump());
   if (!*ids_json) return ZX_E_NOMEM;
   std::string unknown;
+  std::string refused;
+  int refusedCode = 0;
   for (int i = 0; i < result.faultList().count(); ++i) {
     const zx::ZxFault* fault = result.faultList().get(i);
-    if (!fault || fault->error().code() != 3063) continue;
+    if (!fault) continue;
+    std::string named;
     for (int j = 0; j < fault->jobIdList().count(); ++j)
       if (const zx::ZxJobId* id = fault->jobIdList().get(j))
-        unknown += (unknown.empty() ? "" : ", ") + text(zx::jobIdText(*id));
+        named += (named.empty() ? "" : ", ") + text(zx::jobIdText(*id));
+    if (fault->error().code() == 3063) {
+      if (!named.empty()) unknown += (unknown.empty() ? "" : ", ") + named;
+      continue;
+    }
+    std::string why = text(zx::failureReason(fault->error()));
+    if (why.empty()) why = text(fault->error().message());
+    if (!refused.empty()) refused += '\n';
+    refused += (call.host().isEmpty() ? std::string("the supervisor")
+                                      : text(call.host()) + ":" + std::to_string(call.hostPort())) +
+               " refused" + (named.empty() ? std::string() : " jobs " + named) + ": " + why;
+    if (refusedCode == 0) refusedCode = fault->error().code();
   }
-  if (unknown.empty()) return ZX_OK;
-  refusal.errorCode = 3063;
-  return refuse(refusal, ZX_E_NOT_FOUND, "no such jobs: " + unknown);
+  if (!unknown.empty()) {
+    refusal.errorCode = 3063;
+    return refuse(refusal, ZX_E_NOT_FOUND,
+                  "no such jobs: " + unknown + (refused.empty() ? "" : "\n" + refused));
+  }
+  if (refused.empty()) return ZX_OK;
+  refusal.errorCode = refusedCode;
+  return refuse(refusal, ZX_E_REFUSED, refused);
 }
 
 // A selection's command request; ZX_E_INPUT when nothing is named or a
@@ -79,6 +103,20 @@ int buildRequest(const char* selection_json, zx::ZxCommand& request, zxapi::Refu
     return refuse(refusal, ZX_E_INPUT, text(why));
   }
   request.setRestrictions(false);
+  return ZX_OK;
+}
+
+// Reads a query and asks the supervisor for its jobs.
+int askJobs(ZxCall& call, const char* query_json, zx::ZxJobList& jobs, zxapi::Refusal& refusal) {
+  zx::JobinfoSelection selection;
+  bool work = false;
+  std::string error;
+  if (!zxapi::readQuery(query_json, selection, work, error)) return refuse(refusal, ZX_E_INPUT, error);
+  zx::ZxQuery query;
+  ZxString why;
+  if (!zx::buildJobinfoQuery(selection, query, why, call.user)) return refuse(refusal, ZX_E_INPUT, text(why));
+  if (work) query.fieldList().appendNew("agenda", '\0');
+  if (!zx::queryJobs(call, query, jobs)) return ZX_E_TRANSPORT;
   return ZX_OK;
 }
 
@@ -105,18 +143,24 @@ int zx_jobs(zx_client* client, const char* query_json, char** jobs_json) {
   if (!jobs_json) return ZX_E_MISUSE;
   *jobs_json = nullptr;
   return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
-    zx::JobinfoSelection selection;
-    bool work = false;
-    std::string error;
-    if (!zxapi::readQuery(query_json, selection, work, error)) return refuse(refusal, ZX_E_INPUT, error);
-    zx::ZxQuery query;
-    ZxString why;
-    if (!zx::buildJobinfoQuery(selection, query, why, call.user))
-      return refuse(refusal, ZX_E_INPUT, text(why));
-    if (work) query.fieldList().appendNew("agenda", '\0');
     zx::ZxJobList jobs;
-    if (!zx::queryJobs(call, query, jobs)) return ZX_E_TRANSPORT;
+    if (const int status = askJobs(call, query_json, jobs, refusal)) return status;
     return handOutJobs(jobs, jobs_json);
+  });
+}
+
+int zx_jobs_table(zx_client* client, const char* query_json, char** table, size_t* size) {
+  if (!table || !size) return ZX_E_MISUSE;
+  *table = nullptr;
+  *size = 0;
+  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+    zx::ZxJobList jobs;
+    if (const int status = askJobs(call, query_json, jobs, refusal)) return status;
+    zxapi::OwnedText owned;
+    if (!zx::writeJobsTable(jobs, owned)) return ZX_E_NOMEM;
+    *size = owned.size();
+    *table = owned.release();
+    return *table ? ZX_OK : ZX_E_NOMEM;
   });
 }
 
@@ -132,7 +176,7 @@ int zx_command(zx_client* client, const char* command, const char* selection_jso
     if (const int status = buildRequest(selection_json, request, refusal)) return status;
     zx::ZxResult result;
     if (!zx::runJobOperation(call, *row, request, result)) return ZX_E_TRANSPORT;
-    return answerResult(result, ids_json, refusal);
+    return answerResult(call, result, ids_json, refusal);
   });
 }
 
@@ -148,7 +192,7 @@ int zx_modify(zx_client* client, const char* selection_json, const char* fields_
     if (const int status = buildRequest(selection_json, request, refusal)) return status;
     zx::ZxResult result;
     if (!zx::runJobOperation(call, *zx::findOperation("modify"), request, result)) return ZX_E_TRANSPORT;
-    return answerResult(result, ids_json, refusal);
+    return answerResult(call, result, ids_json, refusal);
   });
 }
 

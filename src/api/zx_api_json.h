@@ -36,6 +36,8 @@ class OwnedText : public ZxTextOut {
   OwnedText& operator=(const OwnedText&) = delete;
   ~OwnedText() override;
   bool write(const char* bytes, size_t n) override;
+  // The bytes written so far.
+  size_t size() const { return used_; }
   // The text, now the caller's; null when memory ran out on the way.
   char* release();
 

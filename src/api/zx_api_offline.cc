@@ -60,65 +60,137 @@ struct NodeRelease {
 };
 using NodePtr = std::unique_ptr<zx::PackageNode, NodeRelease>;
 
-// The package tree of a JSON value: an object a hash, an array an array, a
-// string, number or boolean (1 or 0) a scalar. Null and nesting deeper than
-// the package tree follows are refused.
-NodePtr treeOf(const json& value, int depth, std::string& error) {
-  if (depth > zx::kMaxPackageDepth) {
-    error = "value: nested deeper than 64 levels";
-    return nullptr;
+// Builds the package tree of a JSON text as it is read: an object a hash,
+// an array an array, a string, number or boolean (1 or 0) a scalar. Keys
+// keep the order they come in (a package hash's order is its writer's).
+// Null and nesting deeper than the package tree follows are refused, with
+// `error` set; a failed allocation stops the reading with `error` empty.
+class TreeBuilder : public nlohmann::json_sax<json> {
+ public:
+  explicit TreeBuilder(std::string& error) : error_(error) {}
+
+  NodePtr take() { return std::move(root_); }
+
+  bool null() override {
+    error_ = "value: null is not a package value";
+    return false;
   }
-  NodePtr node(zx::PackageNode::create());
-  if (!node) return nullptr;
-  if (value.is_object() || value.is_array()) {
-    for (auto item = value.begin(); item != value.end(); ++item) {
-      NodePtr child = treeOf(item.value(), depth + 1, error);
-      if (!child) return nullptr;
-      if (value.is_object() && !child->setName(item.key().c_str(), static_cast<int>(item.key().size())))
-        return nullptr;
-      if (!node->addChild(child.release())) return nullptr;
+  bool boolean(bool value) override { return scalar(value ? "1" : "0"); }
+  bool number_integer(number_integer_t value) override { return scalar(json(value).dump()); }
+  bool number_unsigned(number_unsigned_t value) override { return scalar(json(value).dump()); }
+  bool number_float(number_float_t value, const string_t&) override { return scalar(json(value).dump()); }
+  bool string(string_t& value) override { return scalar(value); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return open(true); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
+  bool key(string_t& value) override {
+    key_ = value;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    if (error_.empty()) error_ = "value: not JSON";
+    return false;
+  }
+
+ private:
+  // A new node in its place: the root, or the last child of the open level
+  // (named by the key read before it when that level is a hash).
+  zx::PackageNode* place() {
+    NodePtr node(zx::PackageNode::create());
+    if (!node) return nullptr;
+    if (!open_.empty() && open_.back().second && !node->setName(key_.c_str(), static_cast<int>(key_.size())))
+      return nullptr;
+    zx::PackageNode* raw = node.get();
+    if (open_.empty()) {
+      root_ = std::move(node);
+    } else if (!open_.back().first->addChild(node.get())) {
+      return nullptr;
+    } else {
+      node.release();  // owned by its parent now
     }
-    return node;
+    return raw;
   }
-  std::string scalar;
-  if (value.is_string())
-    scalar = value.get<std::string>();
-  else if (value.is_boolean())
-    scalar = value.get<bool>() ? "1" : "0";
-  else if (value.is_number())
-    scalar = value.dump();
-  else {
-    error = "value: null is not a package value";
-    return nullptr;
+  bool scalar(const std::string& text) {
+    zx::PackageNode* node = place();
+    return node && node->setValue(text.data(), static_cast<int>(text.size()));
   }
-  if (!node->setValue(scalar.data(), static_cast<int>(scalar.size()))) return nullptr;
-  return node;
+  bool open(bool hash) {
+    if (static_cast<int>(open_.size()) > zx::kMaxPackageDepth) {
+      error_ = "value: nested deeper than 64 levels";
+      return false;
+    }
+    zx::PackageNode* node = place();
+    if (!node) return false;
+    open_.emplace_back(node, hash);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::string& error_;
+  NodePtr root_;
+  std::vector<std::pair<zx::PackageNode*, bool>> open_;  // the open levels: node, is a hash
+  std::string key_;
+};
+
+// A string as JSON text (bytes that are not UTF-8 replaced).
+void appendJsonText(const char* bytes, int n, std::string& out) {
+  out +=
+      json(std::string(bytes, static_cast<size_t>(n))).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// The JSON value of one level of a package string and all below it: a hash
-// an object, an array an array, a scalar its text. A level deeper than the
-// package tree follows stays text.
-json valueOf(const char* bytes, int n, int depth) {
+// Appends the JSON of one level of a package string and all below it: a
+// hash an object (its keys in their order), an array an array, a scalar its
+// text. A level deeper than the package tree follows stays text. A level
+// that opens a bracket it does not close ("(a" of "{k (a b)}", where the
+// nested level was not quoted) or a hash key without a value is refused
+// with `error` set: read as it stands it would lose elements without a word.
+bool appendValue(const char* bytes, int n, int depth, std::string& out, std::string& error) {
+  if (n > 0 && (bytes[0] == '(' || bytes[0] == '{') && depth < zx::kMaxPackageDepth) {
+    const char close = bytes[0] == '(' ? ')' : '}';
+    if (n < 2 || bytes[n - 1] != close) {
+      error = "package: '" + std::string(bytes, static_cast<size_t>(std::min(n, 40))) +
+              "' opens a level it does not close (a nested level is written in quotes: {k \"(a b)\"})";
+      return false;
+    }
+  }
   zx::PackageElementReader reader(bytes, n);
   const char* b = nullptr;
   int len = 0;
   if (reader.kind() == zx::PackageKind::kArray && depth < zx::kMaxPackageDepth) {
-    json list = json::array();
-    while (reader.next(b, len)) list.push_back(valueOf(b, len, depth + 1));
-    return list;
+    out += '[';
+    for (bool first = true; reader.next(b, len); first = false) {
+      if (!first) out += ',';
+      if (!appendValue(b, len, depth + 1, out, error)) return false;
+    }
+    out += ']';
+    return true;
   }
   if (reader.kind() == zx::PackageKind::kHash && depth < zx::kMaxPackageDepth) {
-    json object = json::object();
-    while (reader.next(b, len)) {
-      std::string key(b, static_cast<size_t>(len));
-      if (!reader.next(b, len)) break;  // a final key without a value
-      object[key] = valueOf(b, len, depth + 1);
+    out += '{';
+    for (bool first = true; reader.next(b, len); first = false) {
+      if (!first) out += ',';
+      const std::string key(b, static_cast<size_t>(len));
+      if (!reader.next(b, len)) {
+        error = "package: the hash key '" + key.substr(0, 40) + "' has no value";
+        return false;
+      }
+      appendJsonText(key.data(), static_cast<int>(key.size()), out);
+      out += ':';
+      if (!appendValue(b, len, depth + 1, out, error)) return false;
     }
-    return object;
+    out += '}';
+    return true;
   }
   if (reader.kind() == zx::PackageKind::kScalar && reader.next(b, len))
-    return std::string(b, static_cast<size_t>(len));
-  return std::string(bytes, static_cast<size_t>(n));
+    appendJsonText(b, len, out);
+  else
+    appendJsonText(bytes, n, out);
+  return true;
 }
 
 // The frame list outcome as the answer or a refusal naming the bound.
@@ -170,11 +242,11 @@ int zx_pack(zx_client* client, const char* value_json, char** package) {
   return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
     if (!value_json || longText(value_json))
       return refuse(refusal, ZX_E_INPUT, "value: NULL or larger than 16 MiB");
-    const json value = json::parse(value_json, nullptr, false);
-    if (value.is_discarded()) return refuse(refusal, ZX_E_INPUT, "value: not JSON");
     std::string error;
-    NodePtr tree = treeOf(value, 0, error);
-    if (!tree) return error.empty() ? ZX_E_NOMEM : refuse(refusal, ZX_E_INPUT, error);
+    TreeBuilder builder(error);
+    const bool read = json::sax_parse(value_json, &builder);
+    NodePtr tree = builder.take();
+    if (!read || !tree) return error.empty() ? ZX_E_NOMEM : refuse(refusal, ZX_E_INPUT, error);
     zx::ZxOutOfMemory::Watch watch;
     const ZxString packed = zx::treeToPackage(tree.get());
     if (watch.failed()) return refuse(refusal, ZX_E_INPUT, "value: too large to write as a package string");
@@ -189,7 +261,12 @@ int zx_unpack(zx_client* client, const char* package, char** value_json) {
   return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
     if (!package || longText(package))
       return refuse(refusal, ZX_E_INPUT, "package: NULL or larger than 16 MiB");
-    return handOutJson(valueOf(package, static_cast<int>(std::strlen(package)), 0), value_json);
+    std::string error;
+    std::string out;
+    if (!appendValue(package, static_cast<int>(std::strlen(package)), 0, out, error))
+      return refuse(refusal, ZX_E_INPUT, error);
+    *value_json = zxapi::handOut(out);
+    return *value_json ? ZX_OK : ZX_E_NOMEM;
   });
 }
 

@@ -425,4 +425,36 @@ bool writeWorkJson(const ZxWorkList& agenda, ZxTextOut& out, bool pretty) {
   return text.ok();
 }
 
+struct JsonArrayOut::Impl {
+  Impl(ZxTextOut& out) : text(out, false), array(new Container(text, 0, '[', ']')) {}
+  JsonText text;
+  std::unique_ptr<Container> array;
+};
+
+JsonArrayOut::JsonArrayOut(ZxTextOut& out) : impl_(new Impl(out)) {}
+
+JsonArrayOut::~JsonArrayOut() = default;
+
+void JsonArrayOut::text(const char* bytes, int n) {
+  impl_->array->next();
+  impl_->text.string(bytes, n);
+  impl_->text.ship();
+}
+
+void JsonArrayOut::package(const ZxString& compact) {
+  const int depth = impl_->array->next();
+  std::unique_ptr<PackageNode, NodeRelease> tree(compact.isEmpty() ? nullptr : readCompact(compact));
+  if (tree)
+    treeJson(impl_->text, tree.get(), depth);
+  else
+    impl_->text.string("", 0);
+  impl_->text.ship();
+}
+
+bool JsonArrayOut::finish() {
+  impl_->array.reset();  // the closing bracket
+  impl_->text.flush();
+  return impl_->text.ok();
+}
+
 }  // namespace zx

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "model/zx_job.h"
@@ -45,5 +46,24 @@ bool writeWorkJson(const ZxWorkList& agenda, ZxTextOut& out, bool pretty = true)
 
 // A time as the JSON writes it, "" when unset.
 std::string isoTimeText(const ZxTime& time);
+
+// A JSON array of texts and package values, each written as writeJobsJson()
+// writes them (bytes that are not UTF-8 as U+FFFD; a package, given by its
+// compact text, as its JSON value), on one line, element by element.
+class JsonArrayOut {
+ public:
+  explicit JsonArrayOut(ZxTextOut& out);
+  JsonArrayOut(const JsonArrayOut&) = delete;
+  JsonArrayOut& operator=(const JsonArrayOut&) = delete;
+  ~JsonArrayOut();
+  void text(const char* bytes, int n);
+  void package(const ZxString& compact);
+  // Writes the closing bracket; false when a write failed.
+  bool finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace zx

@@ -298,8 +298,23 @@ static void test_offline_rules(void) {
   zx_free(out);
   CHECK_STATUS(zx_pack(client, "{\"k\": null}", &out), ZX_E_INPUT);
   CHECK_STATUS(zx_pack(client, "{\"k\": ", &out), ZX_E_INPUT);
-  CHECK_STATUS(zx_unpack(client, "{k (a b)}", &out), ZX_OK);
+  /* Keys keep their order both ways. */
+  CHECK_STATUS(zx_pack(client, "{\"n\": 12, \"f\": 0.5, \"a\": {\"z\": true, \"b\": \"x\"}}", &out), ZX_OK);
+  CHECK(out && strcmp(out, "{n 12 f 0.5 a \"{z 1 b x}\"}") == 0);
   zx_free(out);
+  CHECK_STATUS(zx_unpack(client, "{z 1 b \"(x y)\"}", &out), ZX_OK);
+  CHECK(out && strcmp(out, "{\"z\":\"1\",\"b\":[\"x\",\"y\"]}") == 0);
+  zx_free(out);
+  /* A nested level left unquoted, or a key without a value, would lose
+   * elements: refused. */
+  {
+    const char* lossy[] = {"{k (a b)}", "{k v x}", "(a {b c)", "{k v"};
+    size_t i;
+    for (i = 0; i < sizeof lossy / sizeof lossy[0]; ++i) {
+      CHECK_STATUS(zx_unpack(client, lossy[i], &out), ZX_E_INPUT);
+      CHECK(out == NULL && contains(zx_client_message(client), "package: "));
+    }
+  }
 
   CHECK_STATUS(zx_flags(client, "mail,elite", &number), ZX_OK);
   CHECK(number != 0);
@@ -579,6 +594,15 @@ static void test_a_jobs_life(void) {
   CHECK_STATUS(zx_client_error_code(client), 3063);
   zx_free(out);
 
+  /* A job the supervisor will not act on, with its reason, is a refusal,
+   * not a success that names fewer jobs. */
+  snprintf(selection, sizeof selection, "{\"ids\": [\"%s.1\"]}", id);
+  CHECK_STATUS(zx_command(client, "remove", selection, &out), ZX_E_REFUSED);
+  CHECK(contains(zx_client_message(client), "whole jobs"));
+  CHECK(contains(zx_client_message(client), id));
+  CHECK(out && strcmp(out, "[]") == 0);
+  zx_free(out);
+
   /* Filters alone act on the jobs they match. */
   snprintf(selection, sizeof selection, "{\"name\": \"c-api-life\", \"priority\": 80}");
   CHECK_STATUS(zx_command(client, "remove", selection, &out), ZX_OK);
@@ -726,6 +750,25 @@ static void test_cancel_ends_a_waiting_call_within_100_ms(void) {
   close_socket(stalled);
 }
 
+/* A time limit that runs out while the supervisor holds its answer is a
+ * time-out every time, whichever clock tick the last wait ends on. */
+static void test_a_limit_that_runs_out_is_a_timeout(void) {
+  zx_client* client = handle_on("ZX_SLOW_SUPERVISOR", 0.1);
+  char* out = NULL;
+  int i, timeouts = 0;
+  NEED(client);
+  for (i = 0; i < 12; ++i) {
+    const int status = zx_ping(client, &out);
+    zx_free(out);
+    if (status == ZX_E_TIMEOUT)
+      ++timeouts;
+    else
+      fprintf(stderr, "call %d: status %d: %s\n", i, status, zx_client_message(client));
+  }
+  CHECK(timeouts == 12);
+  zx_client_free(client);
+}
+
 /* Many handles on many threads: every call answers in full. */
 struct worker {
   const char* variable;
@@ -847,6 +890,7 @@ static const struct test tests[] = {
     {"a_refusal_and_an_unreachable_supervisor", test_a_refusal_and_an_unreachable_supervisor},
     {"a_failure_writes_nothing_to_the_console", test_a_failure_writes_nothing_to_the_console},
     {"cancel_ends_a_waiting_call_within_100_ms", test_cancel_ends_a_waiting_call_within_100_ms},
+    {"a_limit_that_runs_out_is_a_timeout", test_a_limit_that_runs_out_is_a_timeout},
     {"sixteen_threads_two_hundred_calls_each", test_sixteen_threads_two_hundred_calls_each},
     {"calls_on_threads_overlap", test_calls_on_threads_overlap},
 #if !defined(_WIN32)
