@@ -32,7 +32,7 @@ extern "C" {
 
 /* The version of this interface. A program built against one version runs
  * with a library whose zx_api_version() is the same or higher. */
-#define ZX_API_VERSION 2
+#define ZX_API_VERSION 1
 
 #if defined(_WIN32)
 #if defined(ZX_BUILDING_LIBRARY)

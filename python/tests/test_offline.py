@@ -205,3 +205,30 @@ def test_version_and_help():
     assert zx.__version__ == zx.version() and zx.version().count("-") == 1
     assert "job hash" in zx.submit.__doc__
     assert "ids" in zx.kill.__doc__ and "user" in zx.kill.__doc__
+
+
+def test_preflight_reports_what_the_farm_could_not_run(tmp_path, monkeypatch):
+    # Nothing is sent: a supervisor nobody runs is named, and still the
+    # report comes.
+    monkeypatch.setenv("ZX_SUPERVISOR", "127.0.0.1")
+    monkeypatch.setenv("ZXPATH", str(tmp_path))
+    scene = tmp_path / "scene.ma"
+    scene.write_text("//Maya ASCII")
+    report = zx.preflight([
+        {"name": "planted", "priority": 4000, "prototype": "nosuch",
+         "package": {"scene": str(scene), "texture": str(tmp_path / "gone.tx")},
+         "agenda": [{"name": "1-10"}, {"name": "8-12"}]}])
+    [one] = report["jobs"]
+    found = {(f["level"], f["code"], f["key"]) for f in one["findings"]}
+    assert ("error", "jobtype.missing", "prototype") in found
+    assert ("warning", "priority.range", "priority") in found
+    assert ("error", "path.missing", "package.texture") in found
+    assert ("warning", "frames.overlap", "agenda[1]") in found
+    assert not any(f["key"] == "package.scene" and f["level"] == "error" for f in one["findings"])
+    assert one["job"]["name"] == "planted" and one["sources"]["name"] == "caller"
+    assert [w["frames"][:2] for w in one["work"]] == [[1, 2], [8, 9]]
+    # A job hash str is read as submit reads one.
+    [fine] = zx.preflight('{name fine agenda "(\\"{name 1-3}\\")"}')["jobs"]
+    assert fine["work"] == [{"name": "1-3", "frames": [1, 2, 3]}]
+    with pytest.raises(ValueError, match="nmae"):
+        zx.preflight({"nmae": "typo"})

@@ -24,7 +24,7 @@ from typing import Any, Dict, List, Optional, Sequence, Union
 
 from . import _api, _functions, _lib
 from ._api import (Filter, Ids, Job, JobId, Task, archive, chunks, flag_names, flags, frames, job_config,
-                   job_types, pack, ping, submit, tasks, unpack, version, wait)
+                   job_types, pack, ping, preflight, submit, tasks, unpack, version, wait)
 from ._errors import JobNotFound, SupervisorError, SupervisorTimeout
 
 __version__ = _lib.version()
@@ -131,4 +131,4 @@ globals().update(_built)
 
 __all__ = ["SupervisorError", "JobNotFound", "SupervisorTimeout", "JobId", "Ids", "Job", "Filter", "Task",
            "version", "pack", "unpack", "frames", "chunks", "job_types", "job_config", "flags", "flag_names",
-           "archive", "submit", "ping", "tasks", "wait"] + sorted(_built)
+           "archive", "submit", "preflight", "ping", "tasks", "wait"] + sorted(_built)

@@ -175,13 +175,8 @@ def _json_bytes(value: Any) -> bytes:
 
 # ---- The supervisor -----------------------------------------------------------
 
-def submit(jobs: Union[Job, str, Sequence[Job]], *, supervisor: Optional[str] = None,
-           timeout: Optional[float] = None) -> List[Job]:
-    """Submits jobs: a dict with the job hash's keys ("name", "priority",
-    "agenda" as a list of dicts, "package" as any packable value, ...), a
-    list of them, or one job hash package string. The jobs are checked whole
-    before anything is sent. Returns the accepted jobs, with the ids the
-    supervisor gave them (as str)."""
+def _jobs_text(jobs: Union[Job, str, Sequence[Job]]) -> bytes:
+    """The JSON bytes of one job, a list of jobs, or a job hash str."""
     if isinstance(jobs, (list, tuple)):
         items = list.copy(jobs) if isinstance(jobs, list) else list(tuple.__iter__(jobs))
         if not items:
@@ -190,11 +185,29 @@ def submit(jobs: Union[Job, str, Sequence[Job]], *, supervisor: Optional[str] = 
             if not isinstance(one, dict):
                 raise TypeError("jobs[%d]: a dict with the job hash's keys expected, got %s "
                                 "(a job hash str is submitted on its own)" % (i, type(one).__name__))
-        text = _json_bytes([_convert.outgoing_job(one) for one in _convert.plain(items, "jobs")])
-    else:
-        text = _job_text(jobs, "job")
-    raw = _call("zx_submit", text, supervisor=supervisor, timeout=timeout, waits=True)
+        return _json_bytes([_convert.outgoing_job(one) for one in _convert.plain(items, "jobs")])
+    return _job_text(jobs, "job")
+
+
+def submit(jobs: Union[Job, str, Sequence[Job]], *, supervisor: Optional[str] = None,
+           timeout: Optional[float] = None) -> List[Job]:
+    """Submits jobs: a dict with the job hash's keys ("name", "priority",
+    "agenda" as a list of dicts, "package" as any packable value, ...), a
+    list of them, or one job hash package string. The jobs are checked whole
+    before anything is sent. Returns the accepted jobs, with the ids the
+    supervisor gave them (as str)."""
+    raw = _call("zx_submit", _jobs_text(jobs), supervisor=supervisor, timeout=timeout, waits=True)
     return _convert.jobs(raw)
+
+
+def preflight(jobs: Union[Job, str, Sequence[Job]]) -> Dict[str, Any]:
+    """What the farm would run and what it could not reach, nothing sent:
+    the jobs (as for submit) completed exactly as submit completes them.
+    Returns the report: {"jobs": [{"job": {every field of the completed
+    job}, "sources": {field: "caller" | "zx.conf" | "job type" |
+    "machine"}, "work": [{"name", "frames"}], "findings": [{"level":
+    "error" | "warning" | "note", "code", "key", "message"}]}]}."""
+    return _convert.loads(_call("zx_preflight", _jobs_text(jobs)))
 
 
 def ping(*, supervisor: Optional[str] = None, timeout: Optional[float] = None) -> Dict[str, Any]:

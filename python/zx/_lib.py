@@ -93,6 +93,7 @@ _PROTOTYPES = {
     "zx_set_log": (None, [_h, LOG_FUNCTION, ctypes.c_void_p]),
     "zx_free": (None, [ctypes.c_void_p]),
     "zx_submit": (_int, [_h, _text, _out]),
+    "zx_preflight": (_int, [_h, _text, _out]),
     "zx_jobs": (_int, [_h, _text, _out]),
     "zx_jobs_table": (_int, [_h, _text, _out, ctypes.POINTER(ctypes.c_size_t)]),
     "zx_command": (_int, [_h, _text, _text, _out]),

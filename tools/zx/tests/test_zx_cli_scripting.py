@@ -187,3 +187,32 @@ def test_the_bash_completion_completes_commands_options_and_their_values():
 def test_the_zsh_completion_completes_the_same():
     assert complete_zsh(*[words for words, _ in COMPLETIONS]) == [line for _, line in COMPLETIONS]
     assert complete_zsh(["zx", "kill", "--name", ""]) == ["FILES"]
+
+
+def test_a_dry_run_shows_what_the_farm_could_not_run_and_sends_nothing(closed_port, tmp_path):
+    # The supervisor named is one nobody runs: nothing is sent, so the
+    # preflight still answers.
+    job = {"name": "dry", "priority": 4000, "prototype": "nosuch",
+           "package": {"scene": str(tmp_path / "gone.ma")},
+           "agenda": [{"name": "1-10"}, {"name": "8-12"}]}
+    path = tmp_path / "job.json"
+    path.write_text(json.dumps(job))
+    done = zx("--supervisor", closed_port, "submit", "--dry-run", path)
+    assert done.returncode == 1, done.stderr
+    for words in ["error jobtype.missing prototype", "warning priority.range priority",
+                  "warning frames.overlap agenda[1]"]:
+        assert words in done.stdout
+    # A Windows program reads a POSIX path as the other platform's: mapped,
+    # never looked for.
+    if not EMULATED:
+        assert "error path.missing package.scene" in done.stdout
+        assert "1 job: 2 errors, 2 warnings" in done.stdout
+    done = zx("--supervisor", closed_port, "submit", "--dry-run", "--format", "json", path)
+    assert done.returncode == 1
+    [report] = json.loads(done.stdout)["jobs"]
+    assert report["sources"]["priority"] == "caller"
+    assert {(f["level"], f["code"]) for f in report["findings"]} >= {("error", "jobtype.missing")}
+    # A job the farm can run: exit 0.
+    path.write_text(json.dumps({"name": "fine", "agenda": [{"name": "1-3"}]}))
+    done = zx("--supervisor", closed_port, "submit", "--dry-run", path)
+    assert done.returncode == 0, done.stdout + done.stderr
