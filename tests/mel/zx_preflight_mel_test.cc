@@ -74,7 +74,9 @@ class MelPreflightTest : public zxtest::ClientTest {
     tmp_.mkdir("types/oldmaya");
     tmp_.write("types/oldmaya/job.conf", "minimum_zexa_version = 9.0\n");
     env_.set("ZXPATH", tmp_.file("types") + ";" + kShippedTypes);
-    scene_ = tmp_.write("scene.mb", "scene");
+    // In the temporary folder on every platform (TMP on Windows is the
+    // fixture's runtime folder).
+    scene_ = tmp_.write("runtime/scene.mb", "scene");
     writeConf(1, "client_drive_map = {Z:|\\\\srv\\proj}\n");
   }
   static MelRun mel(const std::string& script) {
