@@ -3,10 +3,18 @@
 // compress (default level) of the same bytes; and hash insert plus find of
 // 100,000 and 1,000,000 distinct keys.
 //
-// Judged by: pack and unpack at least 10 times faster than compress of the
-// same bytes (time ratio at most 0.1), and the hash at 1,000,000 keys no
-// slower than the standard library's unordered_map on the same keys in the
-// same run. Its scaling from 100,000 to 1,000,000 keys is printed for
+// Judged by: pack at least 10 times faster than compress of the same bytes
+// (time ratio at most 0.1); unpack against a plain copy of the same bytes,
+// at most 12.5 times a copy for the strings and 45 times for the job ids;
+// and the hash at 1,000,000 keys no slower than the standard library's
+// unordered_map on the same keys in the same run. Packing is bound by the
+// processor, as compressing is; unpacking is bound by memory (it makes a
+// million strings), as a copy is, so each is judged against a reference
+// that a busy machine slows alike. The copy limits say what "ten times
+// faster than compress" said: on an idle machine compress takes 128 times
+// a copy of the strings' bytes and 476 times a copy of the job ids' (they
+// fit the processor's cache), so a tenth of compress is 12.8 and 47.6
+// copies. The hash's scaling from 100,000 to 1,000,000 keys is printed for
 // information only: the smaller table fits the processor's caches and the
 // larger does not, so any table that owns its keys scales far beyond ten
 // times on such a machine (the standard map's scaling, printed beside it,
@@ -153,9 +161,9 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           {"pack strings / compress", "BM_PackStrings/repeats:5", "BM_CompressStrings/repeats:5", 0.1},
-          {"unpack strings / compress", "BM_UnpackStrings/repeats:5", "BM_CompressStrings/repeats:5", 0.1},
+          {"unpack strings / copy", "BM_UnpackStrings/repeats:5", "BM_MemcpyStrings/repeats:5", 12.5},
           {"pack job ids / compress", "BM_PackJobIds/repeats:5", "BM_CompressJobIds/repeats:5", 0.1},
-          {"unpack job ids / compress", "BM_UnpackJobIds/repeats:5", "BM_CompressJobIds/repeats:5", 0.1},
+          {"unpack job ids / copy", "BM_UnpackJobIds/repeats:5", "BM_MemcpyJobIds/repeats:5", 45.0},
           {"hash / std map, 1M keys", "BM_HashInsertFind/1000000/repeats:5",
            "BM_StdHashInsertFind/1000000/repeats:5", 1.0},
           {"hash 1M / 100k keys", "BM_HashInsertFind/1000000/repeats:5", "BM_HashInsertFind/100000/repeats:5",

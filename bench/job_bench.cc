@@ -5,13 +5,15 @@
 // and the memory of the decoded records.
 //
 // Judged by: pack at least 10 times faster than compress (time ratio at
-// most 0.1), unpack at least twice as fast as uncompress (at most 0.5), the
-// pack buffer's peak at most 2.2 times the packed bytes, and one decoded
-// copy of the records in no more memory than the packed bytes. Printed for
-// information: unpack against a plain copy (memcpy) of the same bytes, the
-// part of the unpack figure that does not depend on how fast the machine's
-// zlib is (uncompress speed differs between machines more than the
-// decoder's).
+// most 0.1); unpack at most 7.5 times a plain copy (memcpy) of the same
+// bytes; the pack buffer's peak at most 2.2 times the packed bytes; and one
+// decoded copy of the records in no more memory than the packed bytes.
+// Unpacking is bound by memory (it makes a million records), as a copy is,
+// while uncompress is bound by the processor: judged against uncompress,
+// unpack failed whenever another build shared the machine. The copy limit
+// says what "twice as fast as uncompress" said: on an idle machine
+// uncompress takes about 15 copies of the bytes, and half of that is 7.5.
+// Printed for information: unpack against uncompress.
 #include <zlib.h>
 
 #include <cstdio>
@@ -332,8 +334,9 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           {"pack jobs / compress", "BM_PackJobs/min_time:2.000", "BM_CompressJobs", 0.1},
-          {"unpack jobs / uncompress", "BM_UnpackJobs/min_time:2.000", "BM_UncompressJobs", 0.5},
-          {"unpack jobs / memcpy", "BM_UnpackJobs/min_time:2.000", "BM_MemcpyJobs", zxbench::kForInformation},
+          {"unpack jobs / copy", "BM_UnpackJobs/min_time:2.000", "BM_MemcpyJobs", 7.5},
+          {"unpack jobs / uncompress", "BM_UnpackJobs/min_time:2.000", "BM_UncompressJobs",
+           zxbench::kForInformation},
       });
   return measureMemory() | status;
 }
