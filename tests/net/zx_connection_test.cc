@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -276,17 +277,24 @@ TEST(Connection, BrokenAndHostileFramesFailWithTheirCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedPeer peer([&](int fd) {
+    // The reset waits until the client's connect has finished: a reset that
+    // arrives while the connect is still being confirmed fails the connect
+    // itself, which is a different case.
+    std::promise<void> connected;
+    std::shared_future<void> connectedSeen = connected.get_future().share();
+    ScriptedPeer peer([&, connectedSeen](int fd) {
       writeAll(fd, c.bytes);
       if (c.end == kStall) zxtest::readUntilClosed(fd);
 #if !defined(_WIN32)
       if (c.end == kReset) {
+        connectedSeen.wait();
         const linger now{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
       }
 #endif
     });
     ZxConnection conn("127.0.0.1", peer.port(), ZxConnection::kTcp, 300);
+    connected.set_value();
     ZxByteBuffer out;
     EXPECT_FALSE(conn.receive(out));
     EXPECT_EQ(conn.error().code(), c.code);
