@@ -21,16 +21,16 @@ using namespace zx;
 
 namespace {
 
-const zxbench::Answer& answer() {
-  static const zxbench::Answer a = zxbench::makeAnswer();
+const zx::bench::Answer& answer() {
+  static const zx::bench::Answer a = zx::bench::makeAnswer();
   return a;
 }
 
 void BM_Floor(benchmark::State& state) {
-  const zxbench::Answer& a = answer();
+  const zx::bench::Answer& a = answer();
   for (auto _ : state) {
     ZxMessage reply;
-    if (!zxbench::decodeFrame(a.frame, a.payload.size(), reply))
+    if (!zx::bench::decodeFrame(a.frame, a.payload.size(), reply))
       state.SkipWithError("the reply does not decode");
     benchmark::DoNotOptimize(reply.content());
   }
@@ -48,7 +48,7 @@ class FileOut : public ZxTextOut {
 };
 
 void BM_JobsJson(benchmark::State& state) {
-  const zxbench::Answer& a = answer();
+  const zx::bench::Answer& a = answer();
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (!sink) {
     state.SkipWithError("/dev/null cannot be opened");
@@ -57,7 +57,7 @@ void BM_JobsJson(benchmark::State& state) {
   FileOut out(sink);
   for (auto _ : state) {
     ZxMessage reply;
-    if (!zxbench::decodeFrame(a.frame, a.payload.size(), reply)) {
+    if (!zx::bench::decodeFrame(a.frame, a.payload.size(), reply)) {
       state.SkipWithError("the reply does not decode");
       break;
     }
@@ -76,11 +76,11 @@ BENCHMARK(BM_JobsJson)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 
 int main(int argc, char** argv) {
   answer();  // built once, before anything is timed
-  return zxbench::runWithRatios(
+  return zx::bench::runWithRatios(
       argc, argv,
       {
           {"zx jobs --json / uncompress+unpack", "BM_JobsJson/iterations:1/repeats:5",
            "BM_Floor/iterations:1/repeats:5", 2.0},
       },
-      zxbench::Order::kShuffled);
+      zx::bench::Order::kShuffled);
 }

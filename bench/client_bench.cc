@@ -46,7 +46,7 @@ constexpr int kSubmitJobs = 1000;
 
 // A job as a submit carries it, or as a query answer does.
 ZxJob* makeJob(int n, bool answered) {
-  return zxbench::makeJob(
+  return zx::bench::makeJob(
       n,
       "{scene=\"/studio/projects/feature/seq040/shots/seq040_shot0420/lighting/maya/scenes/"
       "seq040_shot0420_lighting_v012.mb\" renderer=arnold camera=renderCam range=1001-1100 chunk=1}",
@@ -56,8 +56,8 @@ ZxJob* makeJob(int n, bool answered) {
 // The surroundings of the client: a zx.conf of its own, a private
 // temporary folder, the repository's job types.
 struct Surroundings {
-  zxtest::TempDir tmp;
-  zxtest::ScopedEnv env;
+  zx::test::TempDir tmp;
+  zx::test::ScopedEnv env;
   explicit Surroundings(int port) {
     tmp.mkdir("etc");
     tmp.mkdir("run", 0700);
@@ -76,18 +76,18 @@ struct Surroundings {
 };
 
 // The query answer: its packed message and its frame.
-const zxbench::Answer& queryAnswer() {
-  static const zxbench::Answer* answer = [] {
+const zx::bench::Answer& queryAnswer() {
+  static const zx::bench::Answer* answer = [] {
     ZxJobList* list = new ZxJobList;
     for (int i = 0; i < kQueryJobs; ++i) list->append(makeJob(i, true));
-    return new zxbench::Answer(zxbench::answerOf(list));
+    return new zx::bench::Answer(zx::bench::answerOf(list));
   }();
   return *answer;
 }
 
 void BM_QueryJobs(benchmark::State& state) {
-  const zxbench::Answer& answer = queryAnswer();
-  zxbench::PreparedSupervisor supervisor(&answer.frame);
+  const zx::bench::Answer& answer = queryAnswer();
+  zx::bench::PreparedSupervisor supervisor(&answer.frame);
   Surroundings around(supervisor.port());
   for (auto _ : state) {
     ZxQuery query;
@@ -102,9 +102,9 @@ void BM_QueryJobs(benchmark::State& state) {
 // The floor: the same frame's data through uncompress and the message
 // decoder alone.
 void BM_QueryFloor(benchmark::State& state) {
-  const zxbench::Answer& answer = queryAnswer();
-  const Bytef* compressed = reinterpret_cast<const Bytef*>(answer.frame.data() + ZxFrame::kHeaderSize);
-  const uLong c = static_cast<uLong>(answer.frame.size() - ZxFrame::kHeaderSize);
+  const zx::bench::Answer& answer = queryAnswer();
+  const Bytef* compressed = reinterpret_cast<const Bytef*>(answer.frame.data() + framing::kHeaderSize);
+  const uLong c = static_cast<uLong>(answer.frame.size() - framing::kHeaderSize);
   for (auto _ : state) {
     std::unique_ptr<Bytef[]> out(new Bytef[answer.payload.size()]);
     uLongf u = answer.payload.size();
@@ -205,10 +205,10 @@ BENCHMARK(BM_SubmitFloor)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zxbench::Answer& answer = queryAnswer();
+  const zx::bench::Answer& answer = queryAnswer();
   std::printf("query answer: %zu jobs, %.1f MB packed, %.1f MB compressed\n", static_cast<size_t>(kQueryJobs),
               answer.payload.size() / 1e6, answer.frame.size() / 1e6);
-  return zxbench::runWithRatios(
+  return zx::bench::runWithRatios(
       argc, argv,
       {
           {"queryJobs / uncompress+unpack", "BM_QueryJobs/iterations:3/repeats:3/process_time",
@@ -217,5 +217,5 @@ int main(int argc, char** argv) {
            "BM_SubmitPrepare/min_time:1.000/repeats:5/process_time",
            "BM_SubmitFloor/min_time:1.000/repeats:5/process_time", 1.5},
       },
-      zxbench::Order::kShuffled);
+      zx::bench::Order::kShuffled);
 }

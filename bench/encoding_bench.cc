@@ -97,12 +97,12 @@ void runUnpack(benchmark::State& state, const std::vector<char>& bytes, int expe
 
 void BM_PackStrings(benchmark::State& s) { runPack(s, stringList(), stringBytes()); }
 void BM_UnpackStrings(benchmark::State& s) { runUnpack<ZxStringList>(s, stringBytes(), 1000000); }
-void BM_MemcpyStrings(benchmark::State& s) { zxbench::copyEach(s, stringBytes()); }
-void BM_CompressStrings(benchmark::State& s) { zxbench::compressEach(s, stringBytes()); }
+void BM_MemcpyStrings(benchmark::State& s) { zx::bench::copyEach(s, stringBytes()); }
+void BM_CompressStrings(benchmark::State& s) { zx::bench::compressEach(s, stringBytes()); }
 void BM_PackJobIds(benchmark::State& s) { runPack(s, idList(), idBytes()); }
 void BM_UnpackJobIds(benchmark::State& s) { runUnpack<ZxJobIdList>(s, idBytes(), 100000); }
-void BM_MemcpyJobIds(benchmark::State& s) { zxbench::copyEach(s, idBytes()); }
-void BM_CompressJobIds(benchmark::State& s) { zxbench::compressEach(s, idBytes()); }
+void BM_MemcpyJobIds(benchmark::State& s) { zx::bench::copyEach(s, idBytes()); }
+void BM_CompressJobIds(benchmark::State& s) { zx::bench::compressEach(s, idBytes()); }
 
 BENCHMARK(BM_PackStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_UnpackStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -157,7 +157,7 @@ BENCHMARK(BM_StdHashInsertFind)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zxbench::runWithRatios(
+  return zx::bench::runWithRatios(
       argc, argv,
       {
           {"pack strings / compress", "BM_PackStrings/repeats:5", "BM_CompressStrings/repeats:5", 0.1},
@@ -167,9 +167,9 @@ int main(int argc, char** argv) {
           {"hash / std map, 1M keys", "BM_HashInsertFind/1000000/repeats:5",
            "BM_StdHashInsertFind/1000000/repeats:5", 1.0},
           {"hash 1M / 100k keys", "BM_HashInsertFind/1000000/repeats:5", "BM_HashInsertFind/100000/repeats:5",
-           zxbench::kForInformation},
+           zx::bench::kForInformation},
           {"std map 1M / 100k keys", "BM_StdHashInsertFind/1000000/repeats:5",
-           "BM_StdHashInsertFind/100000/repeats:5", zxbench::kForInformation},
+           "BM_StdHashInsertFind/100000/repeats:5", zx::bench::kForInformation},
       },
-      zxbench::Order::kShuffled);
+      zx::bench::Order::kShuffled);
 }

@@ -69,12 +69,12 @@ BENCHMARK(BM_Genframes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zxbench::runWithRatios(
+  return zx::bench::runWithRatios(
       argc, argv,
       {
           {"expand 100k / 10k", "BM_ExpandRange/100000/repeats:5", "BM_ExpandRange/10000/repeats:5", 12.0},
           {"chunk 100k / 10k", "BM_ChunkBy10/100000/repeats:5", "BM_ChunkBy10/10000/repeats:5", 12.0},
           {"zxgenframes 100k / 10k", "BM_Genframes/100000/repeats:5", "BM_Genframes/10000/repeats:5", 12.0},
       },
-      zxbench::Order::kShuffled);
+      zx::bench::Order::kShuffled);
 }

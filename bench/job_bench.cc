@@ -261,8 +261,8 @@ const std::vector<Bytef>& compressedBytes() {
   return out;
 }
 
-void BM_CompressJobs(benchmark::State& state) { zxbench::compressEach(state, packedBytes()); }
-void BM_MemcpyJobs(benchmark::State& state) { zxbench::copyEach(state, packedBytes()); }
+void BM_CompressJobs(benchmark::State& state) { zx::bench::compressEach(state, packedBytes()); }
+void BM_MemcpyJobs(benchmark::State& state) { zx::bench::copyEach(state, packedBytes()); }
 
 void BM_UncompressJobs(benchmark::State& state) {
   const std::vector<char>& bytes = packedBytes();
@@ -315,9 +315,9 @@ int measureMemory() {
       "(of which %.1f MB string arenas of the job and work lists, holding %.1f MB of text)\n",
       packed / mb, packPeak / mb, bufferHeld / mb, records / mb, arenaBytes / mb, arenaText / mb);
   const bool peakOk =
-      zxbench::judge("pack buffer peak / packed", static_cast<double>(packPeak) / packed, 2.2);
+      zx::bench::judge("pack buffer peak / packed", static_cast<double>(packPeak) / packed, 2.2);
   const bool recordsOk =
-      zxbench::judge("decoded records / packed", static_cast<double>(records) / packed, 1.0);
+      zx::bench::judge("decoded records / packed", static_cast<double>(records) / packed, 1.0);
   return peakOk && recordsOk ? 0 : 1;
 }
 
@@ -330,13 +330,13 @@ int main(int argc, char** argv) {
   std::printf("jobs %d x (%d work items, %d callbacks): %.1f MB packed, %.1f MB compressed\n", kJobs,
               kWorkItems, kCallbacks, packedBytes().size() / (1024.0 * 1024.0),
               compressedBytes().size() / (1024.0 * 1024.0));
-  int status = zxbench::runWithRatios(
+  int status = zx::bench::runWithRatios(
       argc, argv,
       {
           {"pack jobs / compress", "BM_PackJobs/min_time:2.000", "BM_CompressJobs", 0.1},
           {"unpack jobs / copy", "BM_UnpackJobs/min_time:2.000", "BM_MemcpyJobs", 7.5},
           {"unpack jobs / uncompress", "BM_UnpackJobs/min_time:2.000", "BM_UncompressJobs",
-           zxbench::kForInformation},
+           zx::bench::kForInformation},
       });
   return measureMemory() | status;
 }

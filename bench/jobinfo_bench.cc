@@ -46,9 +46,9 @@ namespace {
 
 constexpr int kRounds = 3;
 
-using zxbench::Answer;
-using zxbench::kJobs;
-using zxbench::kWorkItems;
+using zx::bench::Answer;
+using zx::bench::kJobs;
+using zx::bench::kWorkItems;
 
 // The floor, run as `jobinfo_bench --floor FRAME_FILE SIZE`: uncompress and
 // unpack of the frame's data (SIZE bytes uncompressed); true when it decodes
@@ -57,7 +57,7 @@ bool decodeFrameFile(const char* path, size_t u) {
   std::ifstream in(path, std::ios::binary);
   const std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ZxMessage reply;
-  return zxbench::decodeFrame(frame, u, reply);
+  return zx::bench::decodeFrame(frame, u, reply);
 }
 
 double seconds(const timeval& t) {
@@ -125,15 +125,15 @@ ChildRun runChild(const std::vector<std::string>& argv, const std::string& outPa
 }  // namespace
 
 int main(int argc, char** argv) {
-  zxbench::keepHeapWarm();  // this process only; the children start afresh
+  zx::bench::keepHeapWarm();  // this process only; the children start afresh
   if (argc == 4 && std::string(argv[1]) == "--floor")
     return decodeFrameFile(argv[2], std::stoul(argv[3])) ? 0 : 1;
 
-  const Answer answer = zxbench::makeAnswer();
+  const Answer answer = zx::bench::makeAnswer();
   std::printf("zxjobinfo answer: %d jobs of %d work items, %.1f MB packed, %.1f MB compressed\n", kJobs,
               kWorkItems, static_cast<double>(answer.payload.size()) / 1e6,
               static_cast<double>(answer.frame.size()) / 1e6);
-  zxtest::TempDir tmp;
+  zx::test::TempDir tmp;
   const std::string frameFile = tmp.write("frame.bin", answer.frame);
 
   ChildRun floor;
@@ -161,12 +161,12 @@ int main(int argc, char** argv) {
     if (s < warm) warm = s;
   }
 
-  zxbench::PreparedSupervisor supervisor(&answer.frame);
+  zx::bench::PreparedSupervisor supervisor(&answer.frame);
   tmp.mkdir("etc");
   tmp.mkdir("run", 0700);
   tmp.write("etc/zx.conf",
             "supervisor_port = " + std::to_string(supervisor.port()) + "\nclient_timeout = 60000\n");
-  zxtest::ScopedEnv env;
+  zx::test::ScopedEnv env;
   env.set("ZX_CONF_DIR", tmp.file("etc"))
       .set("XDG_RUNTIME_DIR", tmp.file("run"))
       .set("HOME", tmp.path())
@@ -212,14 +212,14 @@ int main(int argc, char** argv) {
   std::printf("the same decoding in this process, heap warm: %.0f ms CPU (not judged)\n", warm * 1e3);
   std::printf("melhost zxjobinfo: %.0f ms CPU, %.0f ms wall, peak %.1f MB\n", best.cpu * 1e3, best.wall * 1e3,
               static_cast<double>(peakKb) / 1024.0);
-  bool ok = zxbench::judge("melhost zxjobinfo / uncompress+unpack", best.cpu / floor.cpu, 3.0);
-  ok = zxbench::judge("melhost peak memory / uncompressed reply",
-                      static_cast<double>(peakKb) / uncompressedKb, 4.0) &&
+  bool ok = zx::bench::judge("melhost zxjobinfo / uncompress+unpack", best.cpu / floor.cpu, 3.0);
+  ok = zx::bench::judge("melhost peak memory / uncompressed reply",
+                        static_cast<double>(peakKb) / uncompressedKb, 4.0) &&
        ok;
 #ifdef ZX_PYTHON_PATH
   std::printf("python3 zx.jobinfo(): %.0f ms CPU, %.0f ms wall, peak %.1f MB\n", py.cpu * 1e3, py.wall * 1e3,
               static_cast<double>(py.peakKb) / 1024.0);
-  ok = zxbench::judge("python zx.jobinfo / uncompress+unpack", py.cpu / floor.cpu, 3.0) && ok;
+  ok = zx::bench::judge("python zx.jobinfo / uncompress+unpack", py.cpu / floor.cpu, 3.0) && ok;
 #endif
   return ok ? 0 : 1;
 }

@@ -254,7 +254,7 @@ long long statusBytes(const char* field) {
 int measureReceiveMemory() {
   const std::string& bytes = payload(64 << 20);
   ZxByteBuffer frame;
-  if (ZxFrame::encodeFrame(bytes.data(), bytes.size(), frame) != 0) return 1;
+  if (framing::encodeFrame(bytes.data(), bytes.size(), frame) != 0) return 1;
   ZxListener listener;
   const int i = listener.addEntry(kLoopback, 0, ZxConnection::kTcp);
   if (!listener.open(i)) return 1;
@@ -282,8 +282,8 @@ int measureReceiveMemory() {
   const double mb = 1024.0 * 1024.0;
   const double ratio = static_cast<double>(peak - before) / static_cast<double>(bytes.size());
   std::printf("memory: frame %.1f MB compressed, payload %.1f MB; resident before %.1f MB, peak %.1f MB\n",
-              (frame.size() - ZxFrame::kHeaderSize) / mb, bytes.size() / mb, before / mb, peak / mb);
-  return zxbench::judge("peak receive memory / payload", ratio, 2.2) ? 0 : 1;
+              (frame.size() - framing::kHeaderSize) / mb, bytes.size() / mb, before / mb, peak / mb);
+  return zx::bench::judge("peak receive memory / payload", ratio, 2.2) ? 0 : 1;
 }
 
 }  // namespace
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   const int memory = measureReceiveMemory();
   for (size_t n : {size_t(1) << 10, size_t(64) << 10, size_t(1) << 20})
     std::printf("payload %zu bytes of packed jobs\n", payload(n).size());
-  const int status = zxbench::runWithRatios(
+  const int status = zx::bench::runWithRatios(
       argc, argv,
       {
           {"frame / zlib, 1 MiB", "BM_Frame/1048576/min_time:1.000/repeats:5/process_time",
@@ -302,10 +302,10 @@ int main(int argc, char** argv) {
           // Informational: small frames are dominated by system calls and
           // the thread hand-over, not by compression.
           {"frame / zlib, 1 KiB", "BM_Frame/1024/min_time:1.000/process_time",
-           "BM_Zlib/1024/min_time:1.000/process_time", zxbench::kForInformation},
+           "BM_Zlib/1024/min_time:1.000/process_time", zx::bench::kForInformation},
           {"frame / zlib, 64 KiB", "BM_Frame/65536/min_time:1.000/process_time",
-           "BM_Zlib/65536/min_time:1.000/process_time", zxbench::kForInformation},
+           "BM_Zlib/65536/min_time:1.000/process_time", zx::bench::kForInformation},
       },
-      zxbench::Order::kShuffled);
+      zx::bench::Order::kShuffled);
   return memory | status;
 }

@@ -153,8 +153,9 @@ std::string named(const char* benchmark, int n) {
 
 int main(int argc, char** argv) {
   const char* const copy = "BM_CopyElements";
-  std::vector<zxbench::Ratio> ratios = {
-      {"copy of the elements 100k / 10k", named(copy, 100000), named(copy, 10000), zxbench::kForInformation},
+  std::vector<zx::bench::Ratio> ratios = {
+      {"copy of the elements 100k / 10k", named(copy, 100000), named(copy, 10000),
+       zx::bench::kForInformation},
   };
   const char* const operations[][2] = {{"write", "BM_WritePackage"},
                                        {"parse", "BM_ParsePackage"},
@@ -162,9 +163,9 @@ int main(int argc, char** argv) {
                                        {"from compact", "BM_CompactToPackage"}};
   for (const auto& op : operations) {
     const std::string scaling = std::string(op[0]) + " 100k / 10k";
-    ratios.push_back({scaling, named(op[1], 100000), named(op[1], 10000), zxbench::kForInformation});
+    ratios.push_back({scaling, named(op[1], 100000), named(op[1], 10000), zx::bench::kForInformation});
     ratios.push_back({scaling + ", over the copy's", named(op[1], 100000), named(op[1], 10000), 1.2,
                       named(copy, 100000), named(copy, 10000)});
   }
-  return zxbench::runWithRatios(argc, argv, ratios, zxbench::Order::kShuffled);
+  return zx::bench::runWithRatios(argc, argv, ratios, zx::bench::Order::kShuffled);
 }

@@ -62,7 +62,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // A job as a submission script makes it: 100 frames, each with its command
 // line arguments.
 ZxJob* benchJob(int n) {
-  ZxJob* job = zxsup::makeJob(ZxString("seq040_shot").appendInt(n % 500).append("_lighting_beauty_v012"), 0);
+  ZxJob* job =
+      zx::sup::makeJob(ZxString("seq040_shot").appendInt(n % 500).append("_lighting_beauty_v012"), 0);
   job->setCluster("/lighting/feature");
   job->setRequirements("host.os=\"linux\" and host.memory >= 32000");
   job->setPrototype("maya");
@@ -130,7 +131,7 @@ double submitFrom(int clients, int each, int jobsPerSubmit) {
       ::close(go[1]);
       char byte;
       if (::read(go[0], &byte, 1) != 0) ::_exit(2);  // the parent closes: everybody starts
-      zxsup::Client client("127.0.0.1", g_server.port, 60000);
+      zx::sup::Client client("127.0.0.1", g_server.port, 60000);
       for (int i = 0; i < each; ++i) {
         ZxJobList jobs;
         for (int j = 0; j < jobsPerSubmit; ++j) jobs.append(benchJob(i * jobsPerSubmit + j));
@@ -174,9 +175,9 @@ double sqliteRowsPerSecond(const std::string& folder, bool full, int round) {
   }
   const std::string db = folder + "/reference" + std::to_string(round) + ".db";
   {
-    zxsup::SqliteStore schema;
+    zx::sup::SqliteStore schema;
     ZxErr error;
-    if (!schema.open(db, full ? zxsup::SqliteStore::kSyncFull : zxsup::SqliteStore::kSyncNormal, error))
+    if (!schema.open(db, full ? zx::sup::SqliteStore::kSyncFull : zx::sup::SqliteStore::kSyncNormal, error))
       return -1;
   }
   sqlite3* target = nullptr;
@@ -208,7 +209,7 @@ double sqliteRowsPerSecond(const std::string& folder, bool full, int round) {
 }
 
 void BM_QueryOneJobOf10000(benchmark::State& state) {
-  zxsup::Client client("127.0.0.1", g_server.port, 60000);
+  zx::sup::Client client("127.0.0.1", g_server.port, 60000);
   std::mt19937 random(7);
   for (auto _ : state) {
     ZxQuery q;
@@ -223,7 +224,7 @@ void BM_QueryOneJobOf10000(benchmark::State& state) {
 BENCHMARK(BM_QueryOneJobOf10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_QueryAll10000Jobs(benchmark::State& state) {
-  zxsup::Client client("127.0.0.1", g_server.port, 60000);
+  zx::sup::Client client("127.0.0.1", g_server.port, 60000);
   for (auto _ : state) {
     ZxQuery q;
     ZxErr error;
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
     const std::string name = "time per job, supervisor with " + std::to_string(kClients) +
                              " clients / sqlite per transaction, median of " + std::to_string(kRounds) +
                              " rounds";
-    if (!zxbench::judge(name, ratio, 2.0)) status = 1;
+    if (!zx::bench::judge(name, ratio, 2.0)) status = 1;
   }
   // Fill the store to 10,000 jobs for the queries, 50 jobs per request.
   const int stored = 1 + kSingleClientSubmits + kRounds * kClients * kSubmitsPerClient;
@@ -293,7 +294,7 @@ int main(int argc, char** argv) {
   if (status == 0 && submitFrom(2, (batches + 1) / 2, 50) < 0) status = 1;
   std::fflush(stdout);
   int benchArgc = static_cast<int>(rest.size());
-  if (status == 0 && zxbench::runWithRatios(benchArgc, rest.data(), {}) != 0) status = 1;
+  if (status == 0 && zx::bench::runWithRatios(benchArgc, rest.data(), {}) != 0) status = 1;
   g_server.stop();
   const std::string cleanup = "rm -rf '" + folder + "'";
   if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());

@@ -14,9 +14,7 @@
 #include "net/zx_frame.h"
 #include "serial/zx_writer.h"
 
-using namespace zx;
-
-namespace zxbench {
+namespace zx::bench {
 
 constexpr int kJobs = 10000;
 constexpr int kWorkItems = 100;
@@ -76,7 +74,7 @@ inline Answer answerOf(ZxJobList* list) {
   out.pack(reply);
   a.payload.assign(out.data(), static_cast<size_t>(out.used()));
   ZxByteBuffer frame;
-  if (ZxFrame::encodeFrame(a.payload.data(), a.payload.size(), frame) == ZxFrame::kOk)
+  if (framing::encodeFrame(a.payload.data(), a.payload.size(), frame) == framing::kOk)
     a.frame.assign(frame.data(), frame.size());
   return a;
 }
@@ -93,9 +91,9 @@ inline Answer makeAnswer() {
 // The floor: uncompress and unpack of a frame's data (`u` bytes
 // uncompressed) into `reply`; true when it holds the whole list.
 inline bool decodeFrame(const std::string& frame, size_t u, ZxMessage& reply) {
-  if (frame.size() < static_cast<size_t>(ZxFrame::kHeaderSize)) return false;
-  const Bytef* compressed = reinterpret_cast<const Bytef*>(frame.data() + ZxFrame::kHeaderSize);
-  const uLong c = static_cast<uLong>(frame.size() - ZxFrame::kHeaderSize);
+  if (frame.size() < static_cast<size_t>(framing::kHeaderSize)) return false;
+  const Bytef* compressed = reinterpret_cast<const Bytef*>(frame.data() + framing::kHeaderSize);
+  const uLong c = static_cast<uLong>(frame.size() - framing::kHeaderSize);
   std::unique_ptr<Bytef[]> out(new Bytef[u]);
   uLongf n = u;
   if (uncompress(out.get(), &n, compressed, c) != Z_OK || n != u) return false;
@@ -104,4 +102,4 @@ inline bool decodeFrame(const std::string& frame, size_t u, ZxMessage& reply) {
   return list && list->count() == kJobs;
 }
 
-}  // namespace zxbench
+}  // namespace zx::bench

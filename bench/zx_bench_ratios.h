@@ -4,9 +4,9 @@
 // memcpy or zlib on the same bytes).
 //
 //   int main(int argc, char** argv) {
-//     return zxbench::runWithRatios(argc, argv, {
+//     return zx::bench::runWithRatios(argc, argv, {
 //         {"expand 100k / 10k", "BM_Expand/100000", "BM_Expand/10000", 12.0},
-//         {"expand / memcpy", "BM_Expand/100000", "BM_Memcpy/100000", zxbench::kForInformation},
+//         {"expand / memcpy", "BM_Expand/100000", "BM_Memcpy/100000", zx::bench::kForInformation},
 //     });
 //   }
 //
@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-namespace zxbench {
+namespace zx::bench {
 
 // The limit of a ratio that is printed for information and never judged.
 constexpr double kForInformation = std::numeric_limits<double>::infinity();
@@ -242,4 +242,4 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
   return reportRatios(ratios, collector.seconds(), selected);
 }
 
-}  // namespace zxbench
+}  // namespace zx::bench

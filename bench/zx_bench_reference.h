@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zxbench {
+namespace zx::bench {
 
 // Compresses `bytes` once per iteration into a buffer made beforehand, and
 // reports the bytes processed.
@@ -36,4 +36,4 @@ inline void copyEach(benchmark::State& state, const std::vector<char>& bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-}  // namespace zxbench
+}  // namespace zx::bench

@@ -14,9 +14,7 @@
 #include "net/zx_connection.h"
 #include "net/zx_listener.h"
 
-using namespace zx;
-
-namespace zxbench {
+namespace zx::bench {
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;
 
@@ -64,4 +62,4 @@ class PreparedSupervisor {
   std::atomic<bool> stop_{false};
 };
 
-}  // namespace zxbench
+}  // namespace zx::bench

@@ -12,27 +12,27 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
   PackageNode* tree = readCompact(input);
   if (size == 0 || data[0] != '(') {
     ZX_FUZZ_CHECK(tree == nullptr);
     return 0;
   }
   if (!tree) return 0;  // out of memory
-  ZX_FUZZ_CHECK(zxfuzz::treeDepth(tree) <= kMaxPackageDepth);
+  ZX_FUZZ_CHECK(zx::fuzz::treeDepth(tree) <= kMaxPackageDepth);
 
   ZxString compact = writeCompact(tree);
   PackageNode* back = readCompact(compact);
   ZX_FUZZ_CHECK(back != nullptr);
-  ZX_FUZZ_CHECK(zxfuzz::sameTree(tree, back));
-  ZX_FUZZ_CHECK(zxfuzz::same(writeCompact(back), compact));
+  ZX_FUZZ_CHECK(zx::fuzz::sameTree(tree, back));
+  ZX_FUZZ_CHECK(zx::fuzz::same(writeCompact(back), compact));
   PackageNode::release(back);
 
   // A scalar value that begins with "(" or "{" reads back as a level (the
   // package string has no other form for it), so the first conversion may
   // reshape the tree; from then on the package string must be a fixed point.
   ZxString first = treeToPackage(tree);
-  ZX_FUZZ_CHECK(zxfuzz::same(compactToPackage(input), first));
+  ZX_FUZZ_CHECK(zx::fuzz::same(compactToPackage(input), first));
   ZX_FUZZ_CHECK(static_cast<long long>(first.length()) <=
                 kPackageTextBase + kPackageTextPerByte * (2LL * static_cast<long long>(size) + 1));
   // As in the package tree target: strings of runaway size (a quote nested
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (once && twice && packageLength(once) <= 64LL * static_cast<long long>(size) + 65536) {
     ZxString second = treeToPackage(once);
     packageToTree(second, twice);
-    ZX_FUZZ_CHECK(zxfuzz::sameTree(once, twice));
-    ZX_FUZZ_CHECK(zxfuzz::same(treeToPackage(twice), second));
+    ZX_FUZZ_CHECK(zx::fuzz::sameTree(once, twice));
+    ZX_FUZZ_CHECK(zx::fuzz::same(treeToPackage(twice), second));
   }
   PackageNode::release(once);
   PackageNode::release(twice);

@@ -29,7 +29,7 @@ bool writable(const ZxString& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
   ZxConfigFile file;
   file.parse(input);
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < keys.count(); ++i) {
     const ZxString& key = *keys.get(i);
     ZX_FUZZ_CHECK(back.has(key));
-    ZX_FUZZ_CHECK(zxfuzz::same(back.get(key), file.get(key)));
+    ZX_FUZZ_CHECK(zx::fuzz::same(back.get(key), file.get(key)));
   }
 
   // The same text as a template for the pairs it defines.

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   ZxConfigTree tree;
-  tree.parse(zxfuzz::text(data, size));
+  tree.parse(zx::fuzz::text(data, size));
   ZX_FUZZ_CHECK(tree.count() <= ZxConfigTree::kMaxSections);
   ZxStringList names, ordered;
   tree.sectionNames(names);

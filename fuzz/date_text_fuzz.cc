@@ -8,7 +8,7 @@ using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxTime time;
-  time.fromDateText(zxfuzz::text(data, size));
+  time.fromDateText(zx::fuzz::text(data, size));
   if (!time.isSet()) return 0;
   ZxString written = time.dateText();
   if (written.isEmpty()) return 0;  // no local time for this stamp

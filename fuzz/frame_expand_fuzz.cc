@@ -30,7 +30,7 @@ struct Checker : FrameList::Sink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
   FrameList frames;
   // With the default bounds the strings are checked as they come, so that a
   // ten-byte text asking for millions of frames stays quick to fuzz.

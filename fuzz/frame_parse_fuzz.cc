@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   int chunkSize = data[0] + 1;
   FrameList frames;
-  const ZxString text = zxfuzz::text(data + 1, size - 1);
+  const ZxString text = zx::fuzz::text(data + 1, size - 1);
   const bool whole = frames.parse(text);
   ZX_FUZZ_CHECK(frames.count() <= FrameList::kMaxFrames);
 

@@ -31,7 +31,7 @@ struct Result {
 Result readFromMemory(const uint8_t* data, size_t size, size_t piece) {
   Result r;
   ZxByteBuffer out;
-  ZxFrame::Reader reader(&out);
+  framing::Reader reader(&out);
   size_t at = 0;
   while (!reader.done()) {
     if (at == size) {
@@ -100,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZX_FUZZ_CHECK(small.code == large.code && small.payload == large.payload);
   if (small.code == 0) {
     ZxByteBuffer frame;
-    ZX_FUZZ_CHECK(ZxFrame::encodeFrame(small.payload.data(), small.payload.size(), frame) == 0);
+    ZX_FUZZ_CHECK(framing::encodeFrame(small.payload.data(), small.payload.size(), frame) == 0);
     const Result again =
-        readFromMemory(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), ZxFrame::kReceiveChunk);
+        readFromMemory(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), framing::kReceiveChunk);
     ZX_FUZZ_CHECK(again.code == 0 && again.payload == small.payload);
   }
   Result viaSocket;
@@ -115,12 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t length = 0;
   int version = -1;
   const int code =
-      ZxFrame::decodeDatagram(reinterpret_cast<const char*>(data), size, &payload, &length, &version);
+      framing::decodeDatagram(reinterpret_cast<const char*>(data), size, &payload, &length, &version);
   if (code == 0) ZX_FUZZ_CHECK(payload == reinterpret_cast<const char*>(data) + 5 && length <= size - 5);
   Result datagram;
   // A datagram longer than the receive buffer arrives cut, so only those
   // that fit are compared.
-  if (size <= ZxFrame::kMaxDatagram &&
+  if (size <= framing::kMaxDatagram &&
       readFromSocket(zx::os::SocketType::kDatagram, ZxConnection::kUdp, data, size, &datagram)) {
     ZX_FUZZ_CHECK(datagram.code == code);
     if (code == 0) ZX_FUZZ_CHECK(datagram.payload == std::string(payload, length));

@@ -11,8 +11,6 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
-using namespace zx;
-
 // Stops the process when a property does not hold: libFuzzer reports the
 // input as a crash, the replay programs fail.
 #define ZX_FUZZ_CHECK(cond)                                                              \
@@ -23,7 +21,7 @@ using namespace zx;
     }                                                                                    \
   } while (0)
 
-namespace zxfuzz {
+namespace zx::fuzz {
 
 inline ZxString text(const uint8_t* data, size_t size) {
   // Inputs past INT_MAX bytes cannot be a ZxString; libFuzzer never makes them.
@@ -59,4 +57,4 @@ inline void words(const uint8_t* data, size_t size, ZxStringList& out) {
   }
 }
 
-}  // namespace zxfuzz
+}  // namespace zx::fuzz

@@ -38,14 +38,14 @@ void checkFixedPoint(const ZxString& input, R* (*read)(const ZxString&), bool (*
   if (!third) return;
   ZxString thrice;
   ZX_FUZZ_CHECK(write(third.get(), thrice));
-  ZX_FUZZ_CHECK(zxfuzz::same(twice, thrice));
+  ZX_FUZZ_CHECK(zx::fuzz::same(twice, thrice));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  ZxString input = zxfuzz::text(data + 1, size - 1);
+  ZxString input = zx::fuzz::text(data + 1, size - 1);
   switch (data[0] & 3) {
     case 0:
       checkFixedPoint<ZxJob>(input, hashToJob, jobToHash);

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool ok = readJobPackage(text, n, jobs, error);
       checkJobs(ok, jobs, error);
       if (ok && readAlike(text, n)) {
-        std::unique_ptr<ZxJob> mel(hashToJob(zxfuzz::text(data + 1, n)));
+        std::unique_ptr<ZxJob> mel(hashToJob(zx::fuzz::text(data + 1, n)));
         if (mel) ZX_FUZZ_CHECK(samePacked(*jobs.get(1), *mel));
       }
       break;

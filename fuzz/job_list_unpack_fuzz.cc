@@ -7,6 +7,6 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zxfuzz::checkBinary<ZxJobList>(data, size);
+  zx::fuzz::checkBinary<ZxJobList>(data, size);
   return 0;
 }

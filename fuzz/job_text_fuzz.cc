@@ -9,8 +9,8 @@ using namespace zx;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (data[0] & 1)
-    zxfuzz::checkText<ZxJobList>(data + 1, size - 1);
+    zx::fuzz::checkText<ZxJobList>(data + 1, size - 1);
   else
-    zxfuzz::checkText<ZxJob>(data + 1, size - 1);
+    zx::fuzz::checkText<ZxJob>(data + 1, size - 1);
   return 0;
 }

@@ -8,6 +8,6 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zxfuzz::checkBinary<ZxMessage>(data, size);
+  zx::fuzz::checkBinary<ZxMessage>(data, size);
   return 0;
 }

@@ -11,7 +11,7 @@ using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxStringList words;
-  zxfuzz::words(data, size, words);
+  zx::fuzz::words(data, size, words);
   OptionParser parser;
   parser.setProgramName("zxjob");
   parser.addFlag("all");
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int n = parser.positionalCount();
   ZX_FUZZ_CHECK(n <= words.count());
   for (int i = 0; i < n; ++i)
-    ZX_FUZZ_CHECK(zxfuzz::same(parser.positionalAt(i), *words.get(words.count() - n + i)));
+    ZX_FUZZ_CHECK(zx::fuzz::same(parser.positionalAt(i), *words.get(words.count() - n + i)));
   int value = 0;
   parser.integer("priority", value);
   ZxString text;

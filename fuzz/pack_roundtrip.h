@@ -10,9 +10,7 @@
 #include "serial/zx_pack.h"
 #include "serial/zx_writer.h"
 
-using namespace zx;
-
-namespace zxfuzz {
+namespace zx::fuzz {
 
 inline std::string packed(const ZxPack& object) {
   ZxWriter out;
@@ -55,4 +53,4 @@ void checkText(const uint8_t* data, size_t size) {
   ZX_FUZZ_CHECK(texted(second) == text);
 }
 
-}  // namespace zxfuzz
+}  // namespace zx::fuzz

@@ -9,20 +9,20 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
 
   ZxStringList parsed;
   parsePackage(input, parsed);
   ZX_FUZZ_CHECK(parsed.count() >= 1);
   const ZxString& kind = *parsed.get(0);
   if (kind == "scalar") {
-    ZX_FUZZ_CHECK(parsed.count() == 2 && zxfuzz::same(*parsed.get(1), input));
+    ZX_FUZZ_CHECK(parsed.count() == 2 && zx::fuzz::same(*parsed.get(1), input));
   } else {
     ZxString written;
     writePackage(parsed, written);
     ZxStringList again;
     parsePackage(written, again);
-    ZX_FUZZ_CHECK(zxfuzz::same(parsed, again));
+    ZX_FUZZ_CHECK(zx::fuzz::same(parsed, again));
   }
 
   // The input as a list: the first byte picks array or hash, the rest is cut
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writePackage(list, written);
     ZxStringList back;
     parsePackage(written, back);
-    ZX_FUZZ_CHECK(zxfuzz::same(list, back));
+    ZX_FUZZ_CHECK(zx::fuzz::same(list, back));
   }
   return 0;
 }

@@ -13,11 +13,11 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
   PackageNode* tree = PackageNode::create();
   if (!tree) return 0;
   packageToTree(input, tree);
-  ZX_FUZZ_CHECK(zxfuzz::treeDepth(tree) <= kMaxPackageDepth);
+  ZX_FUZZ_CHECK(zx::fuzz::treeDepth(tree) <= kMaxPackageDepth);
 
   ZxString package = treeToPackage(tree);
   ZX_FUZZ_CHECK(static_cast<long long>(package.length()) <=
@@ -34,17 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PackageNode* again = ordinary ? PackageNode::create() : nullptr;
   if (again) {
     packageToTree(package, again);
-    ZX_FUZZ_CHECK(zxfuzz::sameTree(tree, again));
+    ZX_FUZZ_CHECK(zx::fuzz::sameTree(tree, again));
     PackageNode::release(again);
   }
 
   const ZxString compact = packageToCompact(input);
-  ZX_FUZZ_CHECK(zxfuzz::same(compact, writeCompact(tree)));
+  ZX_FUZZ_CHECK(zx::fuzz::same(compact, writeCompact(tree)));
   ZxString viaCompact = compactToPackage(compact);
-  PackageNode* fromCompact = ordinary && !zxfuzz::hasKeylessHash(tree) ? PackageNode::create() : nullptr;
+  PackageNode* fromCompact = ordinary && !zx::fuzz::hasKeylessHash(tree) ? PackageNode::create() : nullptr;
   if (fromCompact) {
     packageToTree(viaCompact, fromCompact);
-    ZX_FUZZ_CHECK(zxfuzz::sameTree(tree, fromCompact));
+    ZX_FUZZ_CHECK(zx::fuzz::sameTree(tree, fromCompact));
     PackageNode::release(fromCompact);
   }
 

@@ -8,9 +8,7 @@
 
 #include "commands/zx_package_tree.h"
 
-using namespace zx;
-
-namespace zxfuzz {
+namespace zx::fuzz {
 
 inline bool sameBytes(const char* a, int an, const char* b, int bn) {
   return an == bn && (an == 0 || std::memcmp(a, b, static_cast<size_t>(an)) == 0);
@@ -70,4 +68,4 @@ inline bool hasKeylessHash(const PackageNode* node) {
   return false;
 }
 
-}  // namespace zxfuzz
+}  // namespace zx::fuzz

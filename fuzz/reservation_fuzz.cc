@@ -28,11 +28,11 @@ bool writable(const ZxReservation& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
   ZxReservation one(input);
   ZxString written = one.reservationText();
   ZxReservation back(written);
-  if (writable(one)) ZX_FUZZ_CHECK(zxfuzz::same(back.reservationText(), written));
+  if (writable(one)) ZX_FUZZ_CHECK(zx::fuzz::same(back.reservationText(), written));
 
   ZxReservationList list;
   list.fromReservationText(input);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < list.count(); ++i) allWritable = allWritable && writable(*list.get(i));
   ZxReservationList listBack;
   listBack.fromReservationText(listText);
-  if (allWritable) ZX_FUZZ_CHECK(zxfuzz::same(listBack.reservationText(), listText));
+  if (allWritable) ZX_FUZZ_CHECK(zx::fuzz::same(listBack.reservationText(), listText));
 
   ZxReservationHash hash;
   hash.fromReservationText(input);

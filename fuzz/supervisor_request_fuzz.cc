@@ -30,14 +30,14 @@ constexpr int kInputsPerStore = 500;
 struct Supervisor {
   Supervisor() {
     ZxErr error;
-    store.open(":memory:", zxsup::SqliteStore::kSyncNormal, error);
-    zxsup::HandlerSettings settings;
+    store.open(":memory:", zx::sup::SqliteStore::kSyncNormal, error);
+    zx::sup::HandlerSettings settings;
     settings.simulateSeconds = 0;
     settings.admins.push_back("root");
-    handler.reset(new zxsup::Handler(store, settings, [this] { return now; }));
+    handler.reset(new zx::sup::Handler(store, settings, [this] { return now; }));
   }
-  zxsup::SqliteStore store;
-  std::unique_ptr<zxsup::Handler> handler;
+  zx::sup::SqliteStore store;
+  std::unique_ptr<zx::sup::Handler> handler;
   int64_t now = 1700000000;
 };
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxString summary;
   ZX_FUZZ_CHECK(supervisor->handler->handleBytes(reinterpret_cast<const char*>(data), size, out, summary));
   ZX_FUZZ_CHECK(!summary.isEmpty());
-  ZX_FUZZ_CHECK(out.size() > 0 && out.size() <= ZxFrame::kMaxFrameBytes);
+  ZX_FUZZ_CHECK(out.size() > 0 && out.size() <= framing::kMaxFrameBytes);
   ZxMessage reply;
   ZX_FUZZ_CHECK(reply.unpack(out.data(), static_cast<int>(out.size())) == ZxPack::kOk);
   ZX_FUZZ_CHECK(reply.version() == ZxMessage::kProtocolVersion);

@@ -11,16 +11,16 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZxString input = zxfuzz::text(data, size);
+  ZxString input = zx::fuzz::text(data, size);
   ZxEvent event;
   event.fromTriggerText(input);
   ZxString written = event.triggerText();
   ZxEvent back;
   back.fromTriggerText(written);
   ZX_FUZZ_CHECK(back.category() == event.category());
-  ZX_FUZZ_CHECK(zxfuzz::same(back.name(), event.name()));
-  ZX_FUZZ_CHECK(zxfuzz::same(back.label(), event.label()));
-  ZX_FUZZ_CHECK(zxfuzz::same(back.textId(), event.textId()));
+  ZX_FUZZ_CHECK(zx::fuzz::same(back.name(), event.name()));
+  ZX_FUZZ_CHECK(zx::fuzz::same(back.label(), event.label()));
+  ZX_FUZZ_CHECK(zx::fuzz::same(back.textId(), event.textId()));
   // A subjob number past the 32-bit range wraps as well
   // (fuzz/findings/trigger_fuzz/subjob-past-32-bits).
   const bool subFits =
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (subFits && event.start() >= 0 && (!readsInterval || event.interval() >= 0)) {
     ZX_FUZZ_CHECK(back.start() == event.start());
     ZX_FUZZ_CHECK(back.interval() == event.interval());
-    ZX_FUZZ_CHECK(zxfuzz::same(back.triggerText(), written));
+    ZX_FUZZ_CHECK(zx::fuzz::same(back.triggerText(), written));
   }
   event.jobTriggerText();
   isValidTrigger(input);

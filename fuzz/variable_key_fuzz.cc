@@ -8,13 +8,13 @@ using namespace zx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZxVariable variable;
-  variable.fromKeyText(zxfuzz::text(data, size));
+  variable.fromKeyText(zx::fuzz::text(data, size));
   ZxString key = variable.keyText();
   ZxVariable back;
   back.fromKeyText(key);
   ZX_FUZZ_CHECK(back.scope() == variable.scope());
-  ZX_FUZZ_CHECK(zxfuzz::same(back.name(), variable.name()));
+  ZX_FUZZ_CHECK(zx::fuzz::same(back.name(), variable.name()));
   if (variable.scope() != VariableScope::kGlobal) ZX_FUZZ_CHECK(back.pid() == variable.pid());
-  ZX_FUZZ_CHECK(zxfuzz::same(back.keyText(), key));
+  ZX_FUZZ_CHECK(zx::fuzz::same(back.keyText(), key));
   return 0;
 }

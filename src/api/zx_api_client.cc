@@ -16,7 +16,7 @@
 
 namespace zx {
 
-namespace zxapi {
+namespace api {
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string failureLine(const ZxCall& call) {
 char* handOut(const char* text, size_t n) {
   char* copy = static_cast<char*>(std::malloc(n + 1));
   if (!copy) {
-    ZxOutOfMemory::note();
+    oom::note();
     return nullptr;
   }
   if (n > 0) std::memcpy(copy, text, n);
@@ -94,12 +94,12 @@ char* handOut(const char* text, size_t n) {
   return copy;
 }
 
-}  // namespace zxapi
+}  // namespace api
 
 }  // namespace zx
 
 using zx::ZxString;
-namespace zxapi = zx::zxapi;
+namespace api = zx::api;
 
 namespace {
 

@@ -39,7 +39,7 @@ struct zx_client {
 
 namespace zx {
 
-namespace zxapi {
+namespace api {
 
 // A failure of the API's own making (input refused, not found, misuse):
 // the status and the line that says why.
@@ -102,14 +102,14 @@ int run(zx_client* client, Body&& body) noexcept {
     ZxCall call;
     prepareCall(*client, call, lines);
     Refusal refusal;
-    ZxOutOfMemory::Watch watch;
+    oom::Watch watch;
     int status = ZX_OK;
     try {
       status = body(call, refusal);
     } catch (const std::bad_alloc&) {
-      ZxOutOfMemory::note();
+      oom::note();
     } catch (const std::length_error&) {
-      ZxOutOfMemory::note();
+      oom::note();
     }
     if (watch.failed()) {
       keepFailure(*client, "out of memory", 0, lines);
@@ -131,6 +131,6 @@ int run(zx_client* client, Body&& body) noexcept {
   }
 }
 
-}  // namespace zxapi
+}  // namespace api
 
 }  // namespace zx

@@ -22,7 +22,7 @@
 #include "model/zx_modify_command.h"
 #include "model/zx_query.h"
 
-namespace zxapi = zx::zxapi;
+namespace api = zx::api;
 using zx::ZxCall;
 using zx::ZxString;
 
@@ -32,7 +32,7 @@ using json = nlohmann::json;
 
 std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
-int refuse(zxapi::Refusal& refusal, int status, const std::string& line) {
+int refuse(api::Refusal& refusal, int status, const std::string& line) {
   refusal.status = status;
   refusal.line = line;
   return status;
@@ -40,7 +40,7 @@ int refuse(zxapi::Refusal& refusal, int status, const std::string& line) {
 
 // Hands `jobs` out as the JSON of job answers (compact).
 int handOutJobs(zx::ZxJobList& jobs, char** out) {
-  zxapi::OwnedText owned;
+  api::OwnedText owned;
   if (!zx::writeJobsJson(jobs, owned, false)) return ZX_E_NOMEM;
   *out = owned.release();
   return *out ? ZX_OK : ZX_E_NOMEM;
@@ -51,11 +51,11 @@ int handOutJobs(zx::ZxJobList& jobs, char** out) {
 // other fault (jobs the supervisor would not act on, with its reason)
 // ZX_E_REFUSED, each a line of the message. A fault is never passed over:
 // the call would read as a success for jobs that were not acted on.
-int answerResult(const ZxCall& call, const zx::ZxResult& result, char** ids_json, zxapi::Refusal& refusal) {
+int answerResult(const ZxCall& call, const zx::ZxResult& result, char** ids_json, api::Refusal& refusal) {
   json ids = json::array();
   for (int i = 0; i < result.jobIdList().count(); ++i)
     if (const zx::ZxJobId* id = result.jobIdList().get(i)) ids.push_back(text(zx::jobIdText(*id)));
-  *ids_json = zxapi::handOut(ids.dump());
+  *ids_json = api::handOut(ids.dump());
   if (!*ids_json) return ZX_E_NOMEM;
   std::string unknown;
   std::string refused;
@@ -91,10 +91,10 @@ int answerResult(const ZxCall& call, const zx::ZxResult& result, char** ids_json
 
 // A selection's command request; ZX_E_INPUT when nothing is named or a
 // word is no id.
-int buildRequest(const char* selection_json, zx::ZxCommand& request, zxapi::Refusal& refusal) {
+int buildRequest(const char* selection_json, zx::ZxCommand& request, api::Refusal& refusal) {
   zx::JobSelection selection;
   std::string error;
-  if (!zxapi::readSelection(selection_json, selection, error)) return refuse(refusal, ZX_E_INPUT, error);
+  if (!api::readSelection(selection_json, selection, error)) return refuse(refusal, ZX_E_INPUT, error);
   ZxString why;
   if (!zx::buildJobCommand(selection, request, why, true)) {
     // Naming nothing would be read by a supervisor as it pleases (every
@@ -107,11 +107,11 @@ int buildRequest(const char* selection_json, zx::ZxCommand& request, zxapi::Refu
 }
 
 // Reads a query and asks the supervisor for its jobs.
-int askJobs(ZxCall& call, const char* query_json, zx::ZxJobList& jobs, zxapi::Refusal& refusal) {
+int askJobs(ZxCall& call, const char* query_json, zx::ZxJobList& jobs, api::Refusal& refusal) {
   zx::JobinfoSelection selection;
   bool work = false;
   std::string error;
-  if (!zxapi::readQuery(query_json, selection, work, error)) return refuse(refusal, ZX_E_INPUT, error);
+  if (!api::readQuery(query_json, selection, work, error)) return refuse(refusal, ZX_E_INPUT, error);
   zx::ZxQuery query;
   ZxString why;
   if (!zx::buildJobinfoQuery(selection, query, why, call.user)) return refuse(refusal, ZX_E_INPUT, text(why));
@@ -127,7 +127,7 @@ extern "C" {
 int zx_submit(zx_client* client, const char* jobs_json, char** accepted_json) {
   if (!accepted_json) return ZX_E_MISUSE;
   *accepted_json = nullptr;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall& call, api::Refusal& refusal) {
     if (!jobs_json) return refuse(refusal, ZX_E_MISUSE, "jobs: NULL");
     zx::ZxJobList jobs;
     ZxString error;
@@ -142,7 +142,7 @@ int zx_submit(zx_client* client, const char* jobs_json, char** accepted_json) {
 int zx_jobs(zx_client* client, const char* query_json, char** jobs_json) {
   if (!jobs_json) return ZX_E_MISUSE;
   *jobs_json = nullptr;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall& call, api::Refusal& refusal) {
     zx::ZxJobList jobs;
     if (const int status = askJobs(call, query_json, jobs, refusal)) return status;
     return handOutJobs(jobs, jobs_json);
@@ -153,10 +153,10 @@ int zx_jobs_table(zx_client* client, const char* query_json, char** table, size_
   if (!table || !size) return ZX_E_MISUSE;
   *table = nullptr;
   *size = 0;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall& call, api::Refusal& refusal) {
     zx::ZxJobList jobs;
     if (const int status = askJobs(call, query_json, jobs, refusal)) return status;
-    zxapi::OwnedText owned;
+    api::OwnedText owned;
     if (!zx::writeJobsTable(jobs, owned)) return ZX_E_NOMEM;
     *size = owned.size();
     *table = owned.release();
@@ -167,7 +167,7 @@ int zx_jobs_table(zx_client* client, const char* query_json, char** table, size_
 int zx_command(zx_client* client, const char* command, const char* selection_json, char** ids_json) {
   if (!ids_json) return ZX_E_MISUSE;
   *ids_json = nullptr;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall& call, api::Refusal& refusal) {
     const zx::ZxOperation* row = zx::findOperation(command);
     if (!row || row->kind != zx::ZxOperationKind::kCommand)
       return refuse(refusal, ZX_E_INPUT,
@@ -183,7 +183,7 @@ int zx_command(zx_client* client, const char* command, const char* selection_jso
 int zx_modify(zx_client* client, const char* selection_json, const char* fields_json, char** ids_json) {
   if (!ids_json) return ZX_E_MISUSE;
   *ids_json = nullptr;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall& call, api::Refusal& refusal) {
     if (!fields_json) return refuse(refusal, ZX_E_INPUT, "fields: NULL");
     zx::ZxModifyCommand request;
     ZxString error;
@@ -199,7 +199,7 @@ int zx_modify(zx_client* client, const char* selection_json, const char* fields_
 int zx_ping(zx_client* client, char** out) {
   if (!out) return ZX_E_MISUSE;
   *out = nullptr;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal&) {
+  return api::run(client, [&](ZxCall& call, api::Refusal&) {
     zx::ZxPing ping;
     if (!zx::pingSupervisor(call, ping)) return ZX_E_TRANSPORT;
     const json answer = {
@@ -209,7 +209,7 @@ int zx_ping(zx_client* client, char** out) {
         {"redirected_from", ping.redirectedFrom.isEmpty() ? json() : json(text(ping.redirectedFrom))},
         {"clock_offset", ping.clockKnown ? json(ping.offsetSeconds) : json()},
         {"round_trip_ms", ping.roundTripMs}};
-    *out = zxapi::handOut(answer.dump(-1, ' ', false, json::error_handler_t::replace));
+    *out = api::handOut(answer.dump(-1, ' ', false, json::error_handler_t::replace));
     return *out ? ZX_OK : ZX_E_NOMEM;
   });
 }

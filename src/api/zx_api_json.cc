@@ -12,7 +12,7 @@
 
 namespace zx {
 
-namespace zxapi {
+namespace api {
 
 namespace {
 
@@ -177,7 +177,7 @@ bool OwnedText::write(const char* bytes, size_t n) {
     char* larger = static_cast<char*>(std::realloc(data_, grown));
     if (!larger) {
       failed_ = true;
-      ZxOutOfMemory::note();
+      oom::note();
       return false;
     }
     data_ = larger;
@@ -197,6 +197,6 @@ char* OwnedText::release() {
   return text;
 }
 
-}  // namespace zxapi
+}  // namespace api
 
 }  // namespace zx

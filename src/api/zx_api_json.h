@@ -11,7 +11,7 @@
 
 namespace zx {
 
-namespace zxapi {
+namespace api {
 
 // The most a selection, query, option or value text may hold: far above any
 // real one (a selection of 100,000 ids is about 1 MiB), and small enough
@@ -48,6 +48,6 @@ class OwnedText : public ZxTextOut {
   bool failed_ = false;
 };
 
-}  // namespace zxapi
+}  // namespace api
 
 }  // namespace zx

@@ -25,7 +25,7 @@
 #include "util/zx_frame_list.h"
 #include "util/zx_out_of_memory.h"
 
-namespace zxapi = zx::zxapi;
+namespace api = zx::api;
 using zx::ZxCall;
 using zx::ZxString;
 
@@ -35,7 +35,7 @@ using json = nlohmann::json;
 
 std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
-int refuse(zxapi::Refusal& refusal, int status, const std::string& line) {
+int refuse(api::Refusal& refusal, int status, const std::string& line) {
   refusal.status = status;
   refusal.line = line;
   return status;
@@ -43,7 +43,7 @@ int refuse(zxapi::Refusal& refusal, int status, const std::string& line) {
 
 // Hands out a JSON value (bytes that are not UTF-8 replaced).
 int handOutJson(const json& value, char** out) {
-  *out = zxapi::handOut(value.dump(-1, ' ', false, json::error_handler_t::replace));
+  *out = api::handOut(value.dump(-1, ' ', false, json::error_handler_t::replace));
   return *out ? ZX_OK : ZX_E_NOMEM;
 }
 
@@ -195,7 +195,7 @@ bool appendValue(const char* bytes, int n, int depth, std::string& out, std::str
 
 // The frame list outcome as the answer or a refusal naming the bound.
 int framesOutcome(zx::FrameList::Outcome outcome, const char* what, const zx::ZxBaseList<ZxString>& out,
-                  char** json_out, zxapi::Refusal& refusal) {
+                  char** json_out, api::Refusal& refusal) {
   if (outcome != zx::FrameList::Outcome::kComplete) {
     const ZxString line = zx::frameLimitText(what, outcome);
     if (line.isEmpty()) return ZX_E_NOMEM;
@@ -204,7 +204,7 @@ int framesOutcome(zx::FrameList::Outcome outcome, const char* what, const zx::Zx
   return handOutJson(textArray(out), json_out);
 }
 
-bool longText(const char* s) { return std::strlen(s) > zxapi::kMaxSmallJson; }
+bool longText(const char* s) { return std::strlen(s) > api::kMaxSmallJson; }
 
 }  // namespace
 
@@ -213,7 +213,7 @@ extern "C" {
 int zx_frames(zx_client* client, const char* ranges, char** frames_json) {
   if (!frames_json) return ZX_E_MISUSE;
   *frames_json = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!ranges || longText(ranges)) return refuse(refusal, ZX_E_INPUT, "ranges: NULL or larger than 16 MiB");
     zx::ZxBaseList<ZxString> out;
     zx::FrameList frames;
@@ -227,7 +227,7 @@ int zx_frames(zx_client* client, const char* ranges, char** frames_json) {
 int zx_chunks(zx_client* client, int size, const char* ranges, char** chunks_json) {
   if (!chunks_json) return ZX_E_MISUSE;
   *chunks_json = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!ranges || longText(ranges)) return refuse(refusal, ZX_E_INPUT, "ranges: NULL or larger than 16 MiB");
     if (size < 1) return refuse(refusal, ZX_E_INPUT, "size: " + std::to_string(size) + " is not 1 or more");
     zx::ZxBaseList<ZxString> out;
@@ -239,7 +239,7 @@ int zx_chunks(zx_client* client, int size, const char* ranges, char** chunks_jso
 int zx_pack(zx_client* client, const char* value_json, char** package) {
   if (!package) return ZX_E_MISUSE;
   *package = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!value_json || longText(value_json))
       return refuse(refusal, ZX_E_INPUT, "value: NULL or larger than 16 MiB");
     std::string error;
@@ -247,10 +247,10 @@ int zx_pack(zx_client* client, const char* value_json, char** package) {
     const bool read = json::sax_parse(value_json, &builder);
     NodePtr tree = builder.take();
     if (!read || !tree) return error.empty() ? ZX_E_NOMEM : refuse(refusal, ZX_E_INPUT, error);
-    zx::ZxOutOfMemory::Watch watch;
+    zx::oom::Watch watch;
     const ZxString packed = zx::treeToPackage(tree.get());
     if (watch.failed()) return refuse(refusal, ZX_E_INPUT, "value: too large to write as a package string");
-    *package = zxapi::handOut(packed.c_str(), static_cast<size_t>(packed.length()));
+    *package = api::handOut(packed.c_str(), static_cast<size_t>(packed.length()));
     return *package ? ZX_OK : ZX_E_NOMEM;
   });
 }
@@ -258,14 +258,14 @@ int zx_pack(zx_client* client, const char* value_json, char** package) {
 int zx_unpack(zx_client* client, const char* package, char** value_json) {
   if (!value_json) return ZX_E_MISUSE;
   *value_json = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!package || longText(package))
       return refuse(refusal, ZX_E_INPUT, "package: NULL or larger than 16 MiB");
     std::string error;
     std::string out;
     if (!appendValue(package, static_cast<int>(std::strlen(package)), 0, out, error))
       return refuse(refusal, ZX_E_INPUT, error);
-    *value_json = zxapi::handOut(out);
+    *value_json = api::handOut(out);
     return *value_json ? ZX_OK : ZX_E_NOMEM;
   });
 }
@@ -273,7 +273,7 @@ int zx_unpack(zx_client* client, const char* package, char** value_json) {
 int zx_flags(zx_client* client, const char* names, long long* number) {
   if (!number) return ZX_E_MISUSE;
   *number = 0;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!names || longText(names)) return refuse(refusal, ZX_E_INPUT, "flags: NULL or larger than 16 MiB");
     const ZxString list(names);
     if (!zx::JobFlag::isValidJobFlags(list))
@@ -286,7 +286,7 @@ int zx_flags(zx_client* client, const char* names, long long* number) {
 int zx_flag_names(zx_client* client, long long number, char** names_json) {
   if (!names_json) return ZX_E_MISUSE;
   *names_json = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (number < INT_MIN || number > 0xFFFFFFFFLL)
       return refuse(refusal, ZX_E_INPUT, std::to_string(number) + " is not a job flag number");
     json out = json::array();
@@ -307,7 +307,7 @@ int zx_flag_names(zx_client* client, long long number, char** names_json) {
 int zx_job_types(zx_client* client, char** names_json) {
   if (!names_json) return ZX_E_MISUSE;
   *names_json = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal&) {
+  return api::run(client, [&](ZxCall&, api::Refusal&) {
     zx::ZxStringList names;
     zx::listJobTypes(ZxString(), names);
     std::vector<std::string> sorted;
@@ -320,7 +320,7 @@ int zx_job_types(zx_client* client, char** names_json) {
 int zx_job_config(zx_client* client, const char* job_type, char** config_json) {
   if (!config_json) return ZX_E_MISUSE;
   *config_json = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!job_type || longText(job_type)) return refuse(refusal, ZX_E_INPUT, "job type: NULL");
     const zx::ZxJobType type{ZxString(job_type)};
     if (!type.valid())
@@ -335,11 +335,11 @@ int zx_job_config(zx_client* client, const char* job_type, char** config_json) {
 int zx_job_config_value(zx_client* client, const char* job_type, const char* key, int resolve, char** value) {
   if (!value) return ZX_E_MISUSE;
   *value = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!job_type || !key || longText(job_type) || longText(key))
       return refuse(refusal, ZX_E_INPUT, "job type or key: NULL");
     const ZxString answer = zx::jobTypeValue(ZxString(job_type), ZxString(key), resolve != 0);
-    *value = zxapi::handOut(answer.c_str(), static_cast<size_t>(answer.length()));
+    *value = api::handOut(answer.c_str(), static_cast<size_t>(answer.length()));
     return *value ? ZX_OK : ZX_E_NOMEM;
   });
 }
@@ -347,7 +347,7 @@ int zx_job_config_value(zx_client* client, const char* job_type, const char* key
 int zx_archive(zx_client* client, const char* job_json, const char* path, char** job_json_out) {
   if (!job_json_out) return ZX_E_MISUSE;
   *job_json_out = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall&, api::Refusal& refusal) {
     if (!job_json || !path) return refuse(refusal, ZX_E_INPUT, "job or path: NULL");
     zx::ZxJobList jobs;
     ZxString error;
@@ -357,13 +357,13 @@ int zx_archive(zx_client* client, const char* job_json, const char* path, char**
       return refuse(refusal, ZX_E_INPUT, "archive: one job, not " + std::to_string(jobs.count()));
     if (jobs.get(0)->writeFile(ZxString(path), zx::ZxPack::kFormBinary) == 0)
       return refuse(refusal, ZX_E_INPUT, std::string(path) + ": cannot be written");
-    zxapi::OwnedText owned;
+    api::OwnedText owned;
     if (!zx::writeJobsJson(jobs, owned, false)) return ZX_E_NOMEM;
     // One object, not the array of answers.
     std::unique_ptr<char, void (*)(void*)> all(owned.release(), zx_free);
     if (!all) return ZX_E_NOMEM;
     const size_t n = std::strlen(all.get());
-    *job_json_out = n >= 2 ? zxapi::handOut(all.get() + 1, n - 2) : nullptr;
+    *job_json_out = n >= 2 ? api::handOut(all.get() + 1, n - 2) : nullptr;
     return *job_json_out ? ZX_OK : ZX_E_NOMEM;
   });
 }
@@ -371,7 +371,7 @@ int zx_archive(zx_client* client, const char* job_json, const char* path, char**
 int zx_operations(zx_client* client, char** out) {
   if (!out) return ZX_E_MISUSE;
   *out = nullptr;
-  return zxapi::run(client, [&](ZxCall&, zxapi::Refusal&) {
+  return api::run(client, [&](ZxCall&, api::Refusal&) {
     static const char* const kKinds[] = {"submit", "query", "command", "modify", "preflight"};
     json operations = json::array();
     for (const zx::ZxOperation& row : zx::kOperations) {

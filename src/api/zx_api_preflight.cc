@@ -10,7 +10,7 @@
 #include "commands/zx_preflight_jobs.h"
 #include "commands/zx_preflight_report.h"
 
-namespace zxapi = zx::zxapi;
+namespace api = zx::api;
 using zx::ZxCall;
 using zx::ZxString;
 
@@ -19,7 +19,7 @@ extern "C" {
 int zx_preflight(zx_client* client, const char* jobs_json, char** report_json) {
   if (!report_json) return ZX_E_MISUSE;
   *report_json = nullptr;
-  return zxapi::run(client, [&](ZxCall& call, zxapi::Refusal& refusal) {
+  return api::run(client, [&](ZxCall& call, api::Refusal& refusal) {
     if (!jobs_json) {
       refusal.status = ZX_E_MISUSE;
       refusal.line = "jobs: NULL";
@@ -36,7 +36,7 @@ int zx_preflight(zx_client* client, const char* jobs_json, char** report_json) {
     }
     zx::ZxPreflightReport report;
     if (!zx::runPreflight(call, jobs, report)) return ZX_E_TRANSPORT;
-    zxapi::OwnedText owned;
+    api::OwnedText owned;
     if (!zx::writePreflightJson(report, owned, false)) return ZX_E_NOMEM;
     *report_json = owned.release();
     return *report_json ? ZX_OK : ZX_E_NOMEM;

@@ -154,7 +154,7 @@ class ZxCall {
 template <class Body>
 bool ZxCall::run(Body&& body) noexcept {
   try {
-    ZxOutOfMemory::Watch watch;
+    oom::Watch watch;
     Lines callLines(*this, lines ? lines : ZxLog::routeSink());
     ZxLog::Route route(callLines);
     begin();
@@ -162,9 +162,9 @@ bool ZxCall::run(Body&& body) noexcept {
     try {
       ok = body();
     } catch (const std::bad_alloc&) {
-      ZxOutOfMemory::note();
+      oom::note();
     } catch (const std::length_error&) {
-      ZxOutOfMemory::note();
+      oom::note();
     }
     return finish(ok, watch.failed());
   } catch (...) {

@@ -6,10 +6,10 @@
 #include "message/zx_protocol.h"
 #include "util/zx_string.h"
 
-// The code of the command named `name` (compared exactly); 0 for a name
-// the table does not hold.
 namespace zx {
 
+// The code of the command named `name` (compared exactly); 0 for a name
+// the table does not hold.
 int commandCode(const ZxString& name);
 
 // Whether runCommand() sends `code`: exactly the codes ZxCommandCode names.

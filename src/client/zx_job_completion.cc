@@ -56,7 +56,7 @@ void fillEmpty(const ZxString& current, const ZxString& value, Setter set, const
 void applyConfiguration(ZxJob& job, const ZxConfig& config, const ZxString& templatePath,
                         const Recorder& recorder) {
   constexpr ZxValueSource kConf = ZxValueSource::kConfig;
-  zxpathmap::addText(job.pathMap(), config.clientPathmap());
+  pathmaptext::addText(job.pathMap(), config.clientPathmap());
   if (!config.clientPathmap().isEmpty() &&
       job.pathMap().directMap().count() + job.pathMap().logicalMap().count() > 0)
     recorder.set("pathmap", kConf);
@@ -187,19 +187,19 @@ void applyEnvironment(ZxJob& job, const ZxConfig& config, const Recorder& record
   const bool exporting = (job.flags() & JobFlag::kExportEnvironment) != 0;
   // Variables that are dropped below are not captured in the first place.
   if (exporting)
-    zxenv::capture(env);
+    envcapture::capture(env);
   else
-    zxenv::captureLocation(env);
-  if ((job.flags() & JobFlag::kAutoMount) == 0) zxenv::clearMounts(env);
+    envcapture::captureLocation(env);
+  if ((job.flags() & JobFlag::kAutoMount) == 0) envcapture::clearMounts(env);
   if (recorder.on()) {
     if (exporting && env.keys().count() > 0) recorder.set("environment", ZxValueSource::kMachine);
     if (!env.cwd().isEmpty()) recorder.set("cwd", ZxValueSource::kMachine);
     traceMounts(env.mounts(), nullptr, ZxValueSource::kMachine, recorder);
   }
   const ZxStringHash captured = recorder.on() ? env.mounts() : ZxStringHash();
-  zxenv::addDriveMap(env, config.clientDrivemap());
+  envcapture::addDriveMap(env, config.clientDrivemap());
   traceMounts(env.mounts(), &captured, ZxValueSource::kConfig, recorder);
-  if (!exporting) zxenv::clearVariables(env);
+  if (!exporting) envcapture::clearVariables(env);
 }
 
 }  // namespace

@@ -38,14 +38,14 @@
 #include "model/zx_job.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 // The job types one submission has loaded, by name and search path: the
 // jobs of one submission that share a type read its folder once, not once
 // each (a thousand jobs would otherwise read the same job.conf a thousand
 // times). It lives for one submission, so a type edited between two
 // submissions is read again; and since the search path is part of the key,
 // a zx.conf whose worker_template_path changes meanwhile is followed too.
-namespace zx {
-
 class ZxJobTypeMemo {
  public:
   // The type `name` along `searchPath`, loaded on first use; the memo

@@ -19,17 +19,17 @@ bool queryJobs(ZxCall& call, ZxQuery& query, ZxJobList& jobs) {
     call.noteHost(client.lastHost(), client.lastPort());
     if (!reached) {
       call.writeErrorLine("ERROR: unable to contact supervisor.");
-      zxreply::setErrorFromClient(call, client);
+      replycheck::setErrorFromClient(call, client);
       return false;
     }
     if (reply.tag() == ZxReplyTag::kRefused) {
-      zxreply::setErrorFromReply(call, reply);
+      replycheck::setErrorFromReply(call, reply);
       return false;
     }
-    zxreply::Check check = zxreply::Check::kOk;
-    ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, &check);
+    replycheck::Check check = replycheck::Check::kOk;
+    ZxJobList* answer = replycheck::contentAs<ZxJobList>(reply, &check);
     if (!answer) {
-      zxreply::reportFailedCheck(call, check, reply, "list");
+      replycheck::reportFailedCheck(call, check, reply, "list");
       return false;
     }
     moveListItems<ZxJobList, ZxJob>(*answer, jobs);

@@ -28,7 +28,7 @@ bool pingSupervisor(ZxCall& call, ZxPing& result) {
     t1.setNow();
     if (!answered) {
       call.writeErrorLine("ERROR: unable to contact supervisor.");
-      zxreply::setErrorFromClient(call, client);
+      replycheck::setErrorFromClient(call, client);
       return false;
     }
     result = ZxPing();
@@ -37,10 +37,10 @@ bool pingSupervisor(ZxCall& call, ZxPing& result) {
     result.source = client.source();
     result.redirectedFrom = client.redirectedFrom();
     result.roundTripMs = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
-    zxreply::Check check = zxreply::Check::kOk;
-    if (const ZxTime* s = zxreply::contentAs<ZxTime>(reply, &check)) {
+    replycheck::Check check = replycheck::Check::kOk;
+    if (const ZxTime* s = replycheck::contentAs<ZxTime>(reply, &check)) {
       result.clockKnown = true;
-      result.offsetSeconds = zxclock::offsetOf(t0.value(), t1.value(), s->value());
+      result.offsetSeconds = clockoffset::offsetOf(t0.value(), t1.value(), s->value());
     }
     return true;
   });

@@ -248,7 +248,7 @@ bool preflight(ZxCall& call, const ZxJobList& jobs, ZxPreflightReport& report) {
       checkFrames(job);
       if (call.cancelled()) return false;
     }
-    return !ZxOutOfMemory::noted();
+    return !oom::noted();
   });
 }
 

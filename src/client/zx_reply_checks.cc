@@ -5,7 +5,7 @@
 
 namespace zx {
 
-namespace zxreply {
+namespace replycheck {
 
 Check checkContent(const ZxMessage& reply, int expected) {
   const ZxPack* content = reply.content();
@@ -52,6 +52,6 @@ void setErrorFromReply(ZxCall& call, const ZxMessage& reply) {
   call.fail(error, ZxCall::Failure::kRefused);
 }
 
-}  // namespace zxreply
+}  // namespace replycheck
 
 }  // namespace zx

@@ -14,7 +14,7 @@
 
 namespace zx {
 
-namespace zxreply {
+namespace replycheck {
 
 enum class Check { kOk, kBlank, kMismatch };
 
@@ -54,6 +54,6 @@ void setErrorFromClient(ZxCall& call, const ZxClient& client);
 // of client/zx_last_error.h).
 void setErrorFromReply(ZxCall& call, const ZxMessage& reply);
 
-}  // namespace zxreply
+}  // namespace replycheck
 
 }  // namespace zx

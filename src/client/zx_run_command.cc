@@ -19,10 +19,10 @@ namespace {
 // An old supervisor's bare list, moved into `target`.
 template <class List, class Item>
 bool takeBareList(ZxCall& call, const ZxMessage& reply, List& target) {
-  zxreply::Check check = zxreply::Check::kOk;
-  List* list = zxreply::contentAs<List>(reply, &check);
+  replycheck::Check check = replycheck::Check::kOk;
+  List* list = replycheck::contentAs<List>(reply, &check);
   if (!list) {
-    zxreply::reportFailedCheck(call, check, reply, "report");
+    replycheck::reportFailedCheck(call, check, reply, "report");
     return false;
   }
   moveListItems<List, Item>(*list, target);
@@ -39,23 +39,23 @@ bool sendCommandRecord(ZxCall& call, int tag, ZxPack& record, ZxResult& result) 
   const bool reached = client.callSupervisor(request.message(), reply);
   call.noteHost(client.lastHost(), client.lastPort());
   if (!reached) {
-    zxreply::setErrorFromClient(call, client);
+    replycheck::setErrorFromClient(call, client);
     return false;
   }
   if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
     // A refusal says why in its content; one without content is an answer
     // without content like any other, with its line.
     if (reply.content())
-      zxreply::setErrorFromReply(call, reply);
+      replycheck::setErrorFromReply(call, reply);
     else
-      zxreply::reportFailedCheck(call, zxreply::Check::kBlank, reply, "report");
+      replycheck::reportFailedCheck(call, replycheck::Check::kBlank, reply, "report");
     return false;
   }
   if (reply.version() > kLastBareListVersion) {
-    zxreply::Check check = zxreply::Check::kOk;
-    ZxResult* answer = zxreply::contentAs<ZxResult>(reply, &check);
+    replycheck::Check check = replycheck::Check::kOk;
+    ZxResult* answer = replycheck::contentAs<ZxResult>(reply, &check);
     if (!answer) {
-      zxreply::reportFailedCheck(call, check, reply, "report");
+      replycheck::reportFailedCheck(call, check, reply, "report");
       return false;
     }
     result = *answer;

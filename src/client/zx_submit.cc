@@ -22,17 +22,17 @@ bool submit(ZxCall& call, ZxJobList& jobs, ZxJobList& accepted) {
     const bool reached = client.callSupervisor(request.message(), reply);
     call.noteHost(client.lastHost(), client.lastPort());
     if (!reached) {
-      zxreply::setErrorFromClient(call, client);
+      replycheck::setErrorFromClient(call, client);
       return false;
     }
     if (reply.tag() == ZxReplyTag::kSubmitRefused || reply.tag() == ZxReplyTag::kRefused) {
-      zxreply::setErrorFromReply(call, reply);
+      replycheck::setErrorFromReply(call, reply);
       return false;
     }
-    zxreply::Check check = zxreply::Check::kOk;
-    ZxJobList* answer = zxreply::contentAs<ZxJobList>(reply, &check);
+    replycheck::Check check = replycheck::Check::kOk;
+    ZxJobList* answer = replycheck::contentAs<ZxJobList>(reply, &check);
     if (!answer) {
-      zxreply::setError(call, check, reply, "list");
+      replycheck::setError(call, check, reply, "list");
       return false;
     }
     moveListItems<ZxJobList, ZxJob>(*answer, accepted);

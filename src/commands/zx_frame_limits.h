@@ -6,10 +6,10 @@
 #include "util/zx_frame_list.h"
 #include "util/zx_string.h"
 
-// The line for `why`; empty for an outcome that names no bound (memory
-// that ran out, a complete list).
 namespace zx {
 
+// The line for `why`; empty for an outcome that names no bound (memory
+// that ran out, a complete list).
 ZxString frameLimitText(const char* command, FrameList::Outcome why);
 
 }  // namespace zx

@@ -35,7 +35,7 @@
 
 namespace zx {
 
-namespace zxjobfields {
+namespace jobfields {
 
 // Whether the visitor V wants the times (see above).
 template <class V, class = void>
@@ -134,6 +134,6 @@ void visitJob(const ZxJob& job, V& v) {
     });
 }
 
-}  // namespace zxjobfields
+}  // namespace jobfields
 
 }  // namespace zx

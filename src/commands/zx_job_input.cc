@@ -211,7 +211,7 @@ bool readJson(const char* text, size_t n, TypedJobBuilder& builder, ZxString& er
     error = placeText(text, n, n).append(": the input is empty");
     return false;
   }
-  ZxOutOfMemory::Watch watch;
+  oom::Watch watch;
   bool ok = false;
   size_t offset = 0;
   try {
@@ -221,9 +221,9 @@ bool readJson(const char* text, size_t n, TypedJobBuilder& builder, ZxString& er
          builder.finish();
     offset = events.offset();
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();
+    oom::note();
   } catch (const std::length_error&) {
-    ZxOutOfMemory::note();
+    oom::note();
   }
   if (watch.failed()) {
     error = "out of memory";
@@ -279,7 +279,7 @@ bool isJson(const char* text, size_t n) {
 }  // namespace
 
 bool readJobsJson(const char* text, size_t n, ZxJobList& jobs, ZxString& error) {
-  ZxOutOfMemory::Watch watch;  // the builder's own records included
+  oom::Watch watch;  // the builder's own records included
   TypedJobBuilder builder(TypedJobBuilder::Goal::kJobs, TypedJobBuilder::Words::kJson);
   const bool ok = readJson(text, n, builder, error);
   if (!watch.failed() && !ok) return false;
@@ -293,7 +293,7 @@ bool readJobPackage(const char* text, size_t n, ZxJobList& jobs, ZxString& error
     error = "the input is larger than 2 GiB";
     return false;
   }
-  ZxOutOfMemory::Watch watch;
+  oom::Watch watch;
   TypedJobBuilder builder(TypedJobBuilder::Goal::kJobs, TypedJobBuilder::Words::kPackage);
   bool ok = false;
   size_t offset = 0;
@@ -325,7 +325,7 @@ bool readJobs(const char* text, size_t n, ZxJobList& jobs, ZxString& error) {
 }
 
 bool readModifyJson(const char* text, size_t n, ZxModifyCommand& request, ZxString& error) {
-  ZxOutOfMemory::Watch watch;
+  oom::Watch watch;
   TypedJobBuilder builder(TypedJobBuilder::Goal::kModify, TypedJobBuilder::Words::kJson);
   // Fields the object does not name keep the request's values.
   builder.modifyJob() = request.job();

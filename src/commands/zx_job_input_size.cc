@@ -60,7 +60,7 @@ ZxString limitText() {
 int64_t packedJobSize(ZxJob& job) { return measure(job); }
 
 bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
-  ZxOutOfMemory::Watch watch;
+  oom::Watch watch;
   // The request as it goes out: the message around an empty job list, then
   // each job as an item of the list.
   ZxJobList none;

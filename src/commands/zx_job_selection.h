@@ -18,11 +18,11 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 // Reads one job id word: "12" (the whole job), "12.3" (subjob 3); "12."
 // and "12.*" name subjob 0. False when the word is not a job id ("abc",
 // "12x", "-4", "00", 0, a number beyond the id range).
-namespace zx {
-
 bool readJobId(const ZxString& word, ZxJobId& out);
 
 // The words of an affected job id: "12" for a whole job, "13.2" for a subjob.

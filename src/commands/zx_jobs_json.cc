@@ -376,7 +376,7 @@ bool writeJobs(Get get, int count, ZxTextOut& out, bool pretty) {
       if (!job) continue;
       {
         ObjectVisitor object(text, list.next());
-        zxjobfields::visitJob(*job, object);
+        jobfields::visitJob(*job, object);
       }
       // What was written is not needed again: a large answer shrinks as it goes.
       job->agenda().clear();
@@ -415,7 +415,7 @@ bool writeWorkJson(const ZxWorkList& agenda, ZxTextOut& out, bool pretty) {
       if (!work) continue;
       {
         ObjectVisitor object(text, list.next());
-        zxjobfields::visitWork(*work, object);
+        jobfields::visitWork(*work, object);
       }
       text.ship();
     }

@@ -195,7 +195,7 @@ bool writeJobsTable(ZxJobList& jobs, ZxTextOut& out) {
         const ZxWork* work = job->agenda().get(w);
         if (!work) continue;
         visitor.start();
-        zxjobfields::visitWork(*work, visitor);
+        jobfields::visitWork(*work, visitor);
         ++n;
       }
       counts.push_back(n);
@@ -223,10 +223,10 @@ bool writeJobsTable(ZxJobList& jobs, ZxTextOut& out) {
     }
     return out.write(rest.data.data(), rest.data.size());
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   } catch (const std::length_error&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   }
 }

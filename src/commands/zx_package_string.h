@@ -12,11 +12,11 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 // Appends the quoted form of the n bytes at `bytes` to `out`: tab, line feed,
 // carriage return, double quote and backslash are escaped with a backslash,
 // and an element that holds a blank or is empty is enclosed in double quotes.
-namespace zx {
-
 void appendQuotedElement(const char* bytes, int n, ZxString& out);
 // Sets `out` to the quoted form of `text`.
 void quoteElement(const ZxString& text, ZxString& out);

@@ -14,7 +14,7 @@ namespace zx {
 
 PackageNode* PackageNode::create() {
   PackageNode* node = new (std::nothrow) PackageNode;
-  if (!node) ZxOutOfMemory::note();
+  if (!node) oom::note();
   return node;
 }
 
@@ -426,7 +426,7 @@ ZxString writePackageOf(const Ref& node, long long& allowance) {
     if (length > limit) {
       // More than the text may hold: noted like memory that ran out, so
       // that no caller takes the missing text for an empty package.
-      ZxOutOfMemory::note();
+      oom::note();
       return out;
     }
     // The length is known exactly: one buffer of that size.

@@ -15,12 +15,12 @@
 
 #include "util/zx_string.h"
 
+namespace zx {
+
 // How many levels below the root the conversions follow. Every level of a
 // package string doubles the backslashes of the levels inside it, so text
 // nested this deep cannot be written through MEL at all; real job packages
 // (job, agenda, work item, user data) nest fewer than ten levels.
-namespace zx {
-
 constexpr int kMaxPackageDepth = 64;
 
 // The longest package string written from a tree. Quoting doubles the

@@ -160,7 +160,7 @@ Value stringHash(const ZxStringHash& hash) {
 Value jobObject(const ZxJob& job) {
   Value object = Value::object();
   ValueFields fields(object);
-  zxjobfields::visitJob(job, fields);
+  jobfields::visitJob(job, fields);
   object.set("kind", Value::ofText(text(job.kind())));
   object.set("account", Value::ofText(text(job.account())));
   object.set("domain", Value::ofText(text(job.domain())));
@@ -357,10 +357,10 @@ bool packageOf(const Value& value, ZxString& out) {
     out = ZxString(value.text.c_str(), static_cast<int>(value.text.size()));
   }
   if (out.length() > kMaxPackageText) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   }
-  return !ZxOutOfMemory::noted();
+  return !oom::noted();
 }
 
 std::string jobTitle(const ZxPreflightReport& report, size_t index) {
@@ -376,16 +376,16 @@ bool put(ZxTextOut& out, const std::string& line) { return out.write(line.data()
 }  // namespace
 
 bool writePreflightJson(const ZxPreflightReport& report, ZxTextOut& out, bool pretty) {
-  ZxOutOfMemory::Watch watch;
+  oom::Watch watch;
   std::string textOut;
   try {
     appendJson(reportValue(report), pretty, 0, textOut);
     if (pretty) textOut += '\n';
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   } catch (const std::length_error&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   }
   return !watch.failed() && out.write(textOut.data(), textOut.size());
@@ -396,10 +396,10 @@ ZxString preflightPackage(const ZxPreflightReport& report) {
   try {
     if (!packageOf(reportValue(report), out)) return ZxString();
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return ZxString();
   } catch (const std::length_error&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return ZxString();
   }
   return out;

@@ -198,7 +198,7 @@ bool TypedJobBuilder::refuseAt(const ZxString& where, const ZxString& reason, bo
 }
 
 bool TypedJobBuilder::outOfMemory() {
-  ZxOutOfMemory::note();
+  oom::note();
   error_ = "out of memory";
   return false;
 }

@@ -109,7 +109,7 @@ ZxString ZxConfig::clientDomain() const {
   if (!clientHostDomain_.isEmpty()) return clientHostDomain_;
   ZxString logon;
   if (!os::logonDomain(logon) || logon.isEmpty()) return ".";
-  if (logon.equals(ZxOsHost::hostName(), 1)) return ".";  // a local account
+  if (logon.equals(os::hostName(), 1)) return ".";  // a local account
   return logon;
 }
 

@@ -7,7 +7,7 @@
 
 namespace zx {
 
-namespace zxenv {
+namespace envcapture {
 
 void capture(ZxEnv& env) {
   env.keys().clear();
@@ -79,6 +79,6 @@ void addDriveMap(ZxEnv& env, const ZxString& text) {
   }
 }
 
-}  // namespace zxenv
+}  // namespace envcapture
 
 }  // namespace zx

@@ -14,7 +14,7 @@
 
 namespace zx {
 
-namespace zxenv {
+namespace envcapture {
 
 // Fills `env` from the process: the variable lists are replaced by the
 // process environment block in order (each entry split at its first "="),
@@ -43,6 +43,6 @@ void clearVariables(ZxEnv& env);
 // gives an empty drive name. Each line replaces an entry of the same name.
 void addDriveMap(ZxEnv& env, const ZxString& text);
 
-}  // namespace zxenv
+}  // namespace envcapture
 
 }  // namespace zx

@@ -6,7 +6,7 @@
 
 namespace zx {
 
-namespace zxpathmap {
+namespace pathmaptext {
 namespace {
 
 void copySection(const ZxConfigTree& tree, const char* name, ZxStringHash& into) {
@@ -25,6 +25,6 @@ void addText(ZxPathMap& map, const ZxString& text) {
   copySection(tree, "logical", map.logicalMap());
 }
 
-}  // namespace zxpathmap
+}  // namespace pathmaptext
 
 }  // namespace zx

@@ -11,13 +11,13 @@
 
 namespace zx {
 
-namespace zxpathmap {
+namespace pathmaptext {
 
 // Copies every pair of the section "direct" into "direct_map" and every pair
 // of "logical" into "logical_map", replacing pairs of the same key. A text
 // without these sections adds nothing.
 void addText(ZxPathMap& map, const ZxString& text);
 
-}  // namespace zxpathmap
+}  // namespace pathmaptext
 
 }  // namespace zx

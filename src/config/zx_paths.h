@@ -22,9 +22,9 @@
 
 #include "util/zx_string.h"
 
-// Setting identifiers the client asks for by name.
 namespace zx {
 
+// Setting identifiers the client asks for by name.
 namespace ZxSetting {
 constexpr int kInstallDir = 0;
 constexpr int kConfigFile = 1;

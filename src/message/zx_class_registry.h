@@ -6,12 +6,12 @@
 
 #include "serial/zx_pack.h"
 
+namespace zx {
+
 // A new, default-constructed object of the class with that number, owned
 // by the caller; containers come back as their packable side. For a
 // number the registry does not know: the log line
 // "trying to decode unregistered class: <number>" and null.
-namespace zx {
-
 ZxPack* createObject(int classNumber);
 
 // Whether createObject() knows the number (nothing is logged).

@@ -90,11 +90,10 @@ void ZxMessage::decodeContent(ZxReader& in, int id, ZxPack*& slot) {
   releaseObject(slot);
   ZxPack* object = createObject(classNumber);
   // A class the registry knows fails only for want of memory (noted).
-  if (!object)
-    return in.discardRest(isRegisteredClass(classNumber) ? zxdrop::kNoMemory : zxdrop::kUnknownClass);
+  if (!object) return in.discardRest(isRegisteredClass(classNumber) ? drop::kNoMemory : drop::kUnknownClass);
   if (object->typeId() != classNumber) {
     delete object;
-    return in.discardRest(zxdrop::kUnknownClass);
+    return in.discardRest(drop::kUnknownClass);
   }
   // A negative count, a count beyond the bytes left, or nesting beyond the
   // decoder's bound drops the rest; the half-made object goes with it.

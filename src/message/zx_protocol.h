@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// Request tags other than the commands.
 namespace zx {
 
+// Request tags other than the commands.
 namespace ZxRequestTag {
 enum : int {
   kQuery = 100,      // content: a query record; answer: the matching jobs in a ZxJobList

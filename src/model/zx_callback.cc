@@ -8,14 +8,14 @@
 #include "model/zx_trigger.h"
 #include "util/zx_out_of_memory.h"
 
+namespace zx {
+
 // Duplicates are removed by keeping the trigger texts already seen as keys
 // of a string hash. The events follow the order in which each trigger text
 // first occurs rather than the hash's slot order, so the result does not
 // depend on the table size the hash happened to grow to.
 // The tokens are read one at a time, so only the distinct trigger texts
 // are kept, whatever else the string holds.
-namespace zx {
-
 void ZxCallback::events(ZxEventList& list) const {
   ZxTriggerTokenizer tokenizer(triggers_);
   ZxStringHash seen;

@@ -26,7 +26,7 @@ void ZxFault::decodeField(ZxReader& in) {
     target = &workIdList_;
   else if (classNumber == hostNameList_.typeId())
     target = &hostNameList_;
-  if (!target) return in.discardRest(zxdrop::kWrongClass);
+  if (!target) return in.discardRest(drop::kWrongClass);
   if (!in.takeRawInt(n)) return;
   in.decodeNested(*target, n);
 }

@@ -11,10 +11,10 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
-// One row of a flag set or an enumeration. A row with `written` false is a
-// second spelling that is accepted when reading and never written.
 namespace zx {
 
+// One row of a flag set or an enumeration. A row with `written` false is a
+// second spelling that is accepted when reading and never written.
 struct ZxNamedValue {
   const char* name;
   int value;

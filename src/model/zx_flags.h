@@ -27,9 +27,9 @@
 
 // ---- Flag sets ----------------------------------------------------------------
 
-// The log categories (util/zx_log_category.h) with their names.
 namespace zx {
 
+// The log categories (util/zx_log_category.h) with their names.
 namespace LogCategory {
 ZX_FLAG_SET_FUNCTIONS
 }  // namespace LogCategory

@@ -259,12 +259,12 @@ class ZxHash : public ZxPack {
       // Each entry is charged to the decoding budget like a list item; a
       // spent budget drops the rest of the hash.
       if (!in.chargeDecode(kEntryBytes)) {
-        in.discardRest(zxdrop::kBudgetSpent);
+        in.discardRest(drop::kBudgetSpent);
         break;
       }
       ZxString* key = zxNew<ZxString>();
       if (!key) {
-        in.discardRest(zxdrop::kNoMemory);
+        in.discardRest(drop::kNoMemory);
         break;
       }
       in.getString(10, *key);
@@ -276,7 +276,7 @@ class ZxHash : public ZxPack {
       V* value = newValue();
       if (!value) {
         delete key;
-        in.discardRest(zxdrop::kNoMemory);
+        in.discardRest(drop::kNoMemory);
         break;
       }
       in.getValue(30, *value);
@@ -387,7 +387,7 @@ class ZxHash : public ZxPack {
     if (!blocks_[b]) {
       blocks_[b] = static_cast<Entry*>(::operator new(sizeof(Entry) * blockEntries(b), std::nothrow));
       if (!blocks_[b]) {
-        ZxOutOfMemory::note();
+        oom::note();
         return false;
       }
     }

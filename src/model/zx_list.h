@@ -128,9 +128,9 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
         return;
       }
       case 1: {
-        if (!in.chargeDecode(static_cast<long long>(sizeof(T)))) return in.discardRest(zxdrop::kBudgetSpent);
+        if (!in.chargeDecode(static_cast<long long>(sizeof(T)))) return in.discardRest(drop::kBudgetSpent);
         T* item = newDecodedItem(in, in.pending());
-        if (!item) return in.discardRest(zxdrop::kNoMemory);
+        if (!item) return in.discardRest(drop::kNoMemory);
         if (in.pending() > 0) --in.pending();
         if constexpr (kSharesStrings) expectStrings(in);
         if constexpr (std::is_same<T, ZxString>::value) {
@@ -229,7 +229,7 @@ class ZxList : public ZxBaseList<T>, public ZxPack {
       }
       if (!item) {
         in.setBudgetLeft(budget);
-        in.discardRest(budget == 0 ? zxdrop::kBudgetSpent : zxdrop::kNoMemory);
+        in.discardRest(budget == 0 ? drop::kBudgetSpent : drop::kNoMemory);
         return;
       }
       if (pending > 0) --pending;

@@ -18,6 +18,8 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
+namespace zx {
+
 // Cuts `text` into expression tokens, appended to `tokens` (cleared first):
 // blanks, tabs, CR and LF separate; each of ( ) * + - / : ? is a token;
 // < = > alone, or two-character when "=", "<" or ">" follows; ! & | alone,
@@ -25,8 +27,6 @@
 // takes the next character literally) is one token without its quotes; any
 // other run up to one of these characters or a blank is one token ("." and
 // "," do not separate). An unclosed quote runs to the end of the text.
-namespace zx {
-
 void zxTokenizeExpression(const ZxString& text, ZxStringList& tokens);
 
 class ZxReservation : public ZxRecord<ZxReservation> {

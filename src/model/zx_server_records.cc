@@ -177,7 +177,7 @@ void ZxServerRecord::decodeField(ZxReader& in) {
       int32_t classNumber = 0, n = 0;
       if (!in.takeRawInt(classNumber) || !in.takeRawInt(n)) return;
       std::unique_ptr<ZxServerRecord> child(zxNew<ZxServerRecord>(classNumber, nameOf(classNumber)));
-      if (!child) return in.discardRest(zxdrop::kNoMemory);
+      if (!child) return in.discardRest(drop::kNoMemory);
       if (!in.decodeNested(*child, n)) return;
       f.object = std::move(child);
       break;

@@ -7,10 +7,10 @@
 #include "model/zx_hash.h"
 #include "util/zx_out_of_memory.h"
 
-// Makes `to` (when not null) a copy of `from` in a buffer that fits it,
-// secure flag included.
 namespace zx {
 
+// Makes `to` (when not null) a copy of `from` in a buffer that fits it,
+// secure flag included.
 inline void copyFitted(const ZxString& from, ZxString* to) {
   if (!to) return;
   to->setSecure(from.isSecure());

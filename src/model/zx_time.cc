@@ -15,7 +15,7 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char* const kWeekdays[7] = {"Sun", "Mon", "Tues", "Wed", "Thurs", "Fri", "Sat"};
 
 bool localTime(int64_t unixTime, ZxLocalTime& out) {
-  return ZxOsHost::localTime(static_cast<std::time_t>(unixTime), &out);
+  return os::localTime(static_cast<std::time_t>(unixTime), &out);
 }
 }  // namespace
 
@@ -31,7 +31,7 @@ void ZxTime::fromUnix(int64_t t) {
   value_ = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
 }
 
-void ZxTime::setNow() { fromUnix(ZxOsHost::unixNow()); }
+void ZxTime::setNow() { fromUnix(os::unixNow()); }
 
 void ZxTime::appendTo(ZxString& out) const {
   if (value_ == 0) {
@@ -87,7 +87,7 @@ void ZxTime::fromDateText(const ZxString& text) {
   if (tokens.size() > 6) tm.minute = tokens[6].toInt();
   if (tokens.size() > 8) tm.second = tokens[8].toInt();
   int64_t t;
-  if (!ZxOsHost::unixFromLocal(tm, &t)) return;
+  if (!os::unixFromLocal(tm, &t)) return;
   fromUnix(t);
 }
 

@@ -10,10 +10,10 @@
 #include "model/zx_string_list.h"
 #include "util/zx_string.h"
 
-// Reads the "-"-separated parts of a trigger text one after the other.
-// The reader borrows the text, which must outlive it.
 namespace zx {
 
+// Reads the "-"-separated parts of a trigger text one after the other.
+// The reader borrows the text, which must outlive it.
 class ZxTriggerReader {
  public:
   explicit ZxTriggerReader(const ZxString& text) : text_(text) {}

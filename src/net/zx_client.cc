@@ -22,7 +22,7 @@
 
 namespace zx {
 
-namespace zxclient {
+namespace rounds {
 
 int pauseAfterRefusal(int span) {
   const long long r = os::randomNumber();
@@ -36,7 +36,7 @@ void logLine(const ZxString& line) {
   log.unlock();
 }
 
-}  // namespace zxclient
+}  // namespace rounds
 
 namespace {
 
@@ -71,8 +71,8 @@ ZxString redirectHost(const ZxPack& content) {
   const int n = out.pack(content);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(out.data());
   // Version word, field id, field type, string count, then the string.
-  if (n >= 12 && zxcoding::getBE16(p + 6) == ZxPack::kTypeString) {
-    const int32_t length = zxcoding::toSigned32(zxcoding::getBE32(p + 8));
+  if (n >= 12 && coding::getBE16(p + 6) == ZxPack::kTypeString) {
+    const int32_t length = coding::toSigned32(coding::getBE32(p + 8));
     if (length > 0 && length <= n - 12) host.assign(reinterpret_cast<const char*>(p + 12), length);
   }
   return host;
@@ -114,9 +114,7 @@ bool ZxClient::stopped() {
   return false;
 }
 
-void ZxClient::pauseAfterRefusal(int span) {
-  os::pauseSeconds(zxclient::pauseAfterRefusal(span), interrupt_);
-}
+void ZxClient::pauseAfterRefusal(int span) { os::pauseSeconds(rounds::pauseAfterRefusal(span), interrupt_); }
 
 void ZxClient::lookUpSender() {
   if (senderKnown_) return;
@@ -162,25 +160,25 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   if (!connection.isActive()) {
     ZxString line("ERROR: unable to establish ");
     line.append(connection.kindName()).append(" connection with ");
-    zxclient::logLine(failureLine(line.c_str(), host, connection.error()));
+    rounds::logLine(failureLine(line.c_str(), host, connection.error()));
     copyError(connection.error());
     return false;
   }
   ZxWriter out;
   if (!encode(request, out)) {
-    zxclient::logLine(failureLine("ERROR: unable to transmit to ", host, error_));
+    rounds::logLine(failureLine("ERROR: unable to transmit to ", host, error_));
     return false;
   }
   const long long sent = connection.send(out.data(), static_cast<size_t>(out.used()));
   out.release();
   if (sent <= 0) {
-    zxclient::logLine(failureLine("ERROR: unable to transmit to ", host, connection.error()));
+    rounds::logLine(failureLine("ERROR: unable to transmit to ", host, connection.error()));
     copyError(connection.error());
     return false;
   }
   ZxByteBuffer payload;
   if (!connection.receive(payload)) {
-    zxclient::logLine(failureLine("ERROR: unable to receive from ", host, connection.error()));
+    rounds::logLine(failureLine("ERROR: unable to receive from ", host, connection.error()));
     copyError(connection.error());
     return false;
   }
@@ -195,7 +193,7 @@ bool ZxClient::exchange(const ZxString& host, int port, ZxMessage& request, ZxMe
   if (reply.tag() == ZxReplyTag::kRejected) {
     ZxString line("ERROR: max connections reached for ");
     line.append(host).append(" - connection rejected.\n");
-    zxclient::logLine(line);
+    rounds::logLine(line);
     rejected_ = true;
     // The connection itself did not fail; the error says why the round did.
     error_ = ZxErr(ZxListener::kRejected);
@@ -227,7 +225,7 @@ bool ZxClient::followRedirect(int port, ZxMessage& request, ZxMessage& reply) {
   // One redirect is followed; a second one would allow a loop.
   ZxString line("ERROR: redirect from ");
   line.append(host).append(" not followed - ").append(from).append(" redirected already.\n");
-  zxclient::logLine(line);
+  rounds::logLine(line);
   return false;
 }
 
@@ -268,10 +266,10 @@ ZxClient::Source ZxClient::findSupervisor(int port, ZxMessage& request, ZxMessag
         return reached == Reached::kAnswered ? Source::kConfigured : Source::kNone;
     }
   }
-  const Reached cached = zxdiscovery::tryCachedSupervisor(*this, port, request, reply);
+  const Reached cached = discovery::tryCachedSupervisor(*this, port, request, reply);
   if (cached != Reached::kUnreached) return cached == Reached::kAnswered ? Source::kCached : Source::kNone;
   if (!haveDomain) return Source::kNone;
-  return zxdiscovery::discover(*this, port, request, reply) ? Source::kDiscovered : Source::kNone;
+  return discovery::discover(*this, port, request, reply) ? Source::kDiscovered : Source::kNone;
 }
 
 bool ZxClient::callSupervisor(ZxMessage& request, ZxMessage& reply) {
@@ -313,7 +311,7 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   connection.setTimeout(broadcastTimeout_);
   ZxWriter out;
   if (!encode(request, out)) {
-    zxclient::logLine(ZxString("ERROR: ").append(error_.message()).append(".\n"));
+    rounds::logLine(ZxString("ERROR: ").append(error_.message()).append(".\n"));
     return false;
   }
   ZxByteBuffer payload;
@@ -325,7 +323,7 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
   out.release();
   if (!answered) {
     // The failed send, or the last wait that saw no answer.
-    zxclient::logLine(ZxString("ERROR: ").append(connection.error().message()).append(".\n"));
+    rounds::logLine(ZxString("ERROR: ").append(connection.error().message()).append(".\n"));
     copyError(connection.error());
     return false;
   }
@@ -337,7 +335,7 @@ bool ZxClient::broadcastExchange(int port, ZxMessage& request, ZxMessage& reply)
     return false;
   }
   if (reply.tag() == ZxReplyTag::kRejected) {
-    zxclient::logLine("ERROR: max connections reached.\n");
+    rounds::logLine("ERROR: max connections reached.\n");
     error_ = ZxErr(ZxListener::kRejected);
     rejected_ = true;
     pauseAfterRefusal(10);

@@ -227,13 +227,13 @@ class ZxClient : public ZxBase {
 };
 
 // The log line and pause helpers shared with discovery.
-namespace zxclient {
+namespace rounds {
 // Seconds of the pause after a refusal: 1 + r * span / 32768 for a
 // pseudo-random r from the clock seam, so 1 to `span`.
 int pauseAfterRefusal(int span);
 // Writes `line` (which ends in "\n") to the log sink under its lock,
 // whatever the category mask.
 void logLine(const ZxString& line);
-}  // namespace zxclient
+}  // namespace rounds
 
 }  // namespace zx

@@ -16,7 +16,7 @@
 
 namespace zx {
 
-namespace zxclock {
+namespace clockoffset {
 
 namespace {
 
@@ -107,7 +107,7 @@ int parseClockOffset(const ZxString& text) {
 }
 
 bool clockOffsetPath(const ZxString& user, ZxString& path) {
-  return zxcache::userTempFile("time_", user, path);
+  return usercache::userTempFile("time_", user, path);
 }
 
 int clockOffset() {
@@ -115,7 +115,7 @@ int clockOffset() {
   return state().offset;
 }
 
-int64_t supervisorUnixNow() { return ZxOsHost::unixNow() + clockOffset(); }
+int64_t supervisorUnixNow() { return os::unixNow() + clockOffset(); }
 
 void setSupervisorNow(ZxTime& t) { t.fromUnix(supervisorUnixNow()); }
 
@@ -136,6 +136,6 @@ void resetClockOffset() {
   s.disabled = false;
 }
 
-}  // namespace zxclock
+}  // namespace clockoffset
 
 }  // namespace zx

@@ -20,7 +20,7 @@
 
 namespace zx {
 
-namespace zxclock {
+namespace clockoffset {
 
 // The offset in seconds (loaded from the file on first use).
 int clockOffset();
@@ -64,6 +64,6 @@ bool clockOffsetPath(const ZxString& user, ZxString& path);
 // Back to the state at load: not read, not disabled (for tests).
 void resetClockOffset();
 
-}  // namespace zxclock
+}  // namespace clockoffset
 
 }  // namespace zx

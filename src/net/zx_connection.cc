@@ -8,15 +8,12 @@
 #include <cstring>
 
 #include "net/zx_frame.h"
-
-namespace zx {
-
-static_assert(ZxConnection::kDefaultReceiveLimit == ZxFrame::kMaxFrameBytes,
-              "the default receive limit is the frame limit");
-}  // namespace zx
 #include "os/zx_os_env.h"
 
 namespace zx {
+
+static_assert(ZxConnection::kDefaultReceiveLimit == framing::kMaxFrameBytes,
+              "the default receive limit is the frame limit");
 
 namespace {
 
@@ -255,8 +252,8 @@ long long ZxConnection::sendFrame(const char* bytes, size_t n) {
     return -1;
   }
   ZxByteBuffer frame;
-  const int code = ZxFrame::encodeFrame(bytes, n, frame);
-  if (code != ZxFrame::kOk) {
+  const int code = framing::encodeFrame(bytes, n, frame);
+  if (code != framing::kOk) {
     setError(code);
     return -1;
   }
@@ -272,13 +269,13 @@ long long ZxConnection::sendFrame(const char* bytes, size_t n) {
       setError(kVersionNotSent);
     else if (sent < 5)
       setError(kCompressedLengthNotSent);
-    else if (sent < ZxFrame::kHeaderSize)
+    else if (sent < framing::kHeaderSize)
       setError(kLengthNotSent);
     else
       setSystemError(kSendFailed);
     return -1;
   }
-  const long long compressed = static_cast<long long>(frame.size() - ZxFrame::kHeaderSize);
+  const long long compressed = static_cast<long long>(frame.size() - framing::kHeaderSize);
   transferred_ += compressed;
   return compressed;
 }
@@ -315,8 +312,8 @@ bool ZxConnection::openDatagramSocket() {
 
 long long ZxConnection::sendDatagram(const char* bytes, size_t n) {
   ZxByteBuffer datagram;
-  const int code = ZxFrame::encodeDatagram(bytes, n, datagram);
-  if (code != ZxFrame::kOk) {
+  const int code = framing::encodeDatagram(bytes, n, datagram);
+  if (code != framing::kOk) {
     setError(code);
     return 0;
   }
@@ -382,7 +379,7 @@ bool ZxConnection::receive(ZxByteBuffer& out) {
 
 bool ZxConnection::receiveFrame(ZxByteBuffer& out) {
   if (!active_) return setError(kNotActive);
-  ZxFrame::Reader reader(&out);
+  framing::Reader reader(&out);
   const long long deadline = frameDeadline();
   while (!reader.done()) {
     if (nowMs() >= deadline || waitReadable(waitLimit(deadline)) != os::WaitResult::kReady) {
@@ -399,11 +396,11 @@ bool ZxConnection::receiveFrame(ZxByteBuffer& out) {
       return setErrorText(code, failed ? systemError_.reason() : ZxString("connection closed by peer"));
     }
     const int code = reader.advance(static_cast<size_t>(got));
-    if (code == ZxFrame::kVersion) {
+    if (code == framing::kVersion) {
       error_.setValue("VERSION", ZxString(reader.version()));
       return setError(code);
     }
-    if (code != ZxFrame::kOk) return setError(code);
+    if (code != framing::kOk) return setError(code);
     if (reader.payloadLength() > receiveLimit_) {
       out.reset();
       return setError(kNoMemory);
@@ -421,7 +418,7 @@ bool ZxConnection::receiveRaw(ZxByteBuffer& out) {
   for (;;) {
     if (out.size() == out.capacity()) {
       size_t grown = out.capacity() < kFirstRawBlock ? kFirstRawBlock : out.capacity() * 2;
-      if (grown > ZxFrame::kMaxFrameBytes) grown = ZxFrame::kMaxFrameBytes;
+      if (grown > framing::kMaxFrameBytes) grown = framing::kMaxFrameBytes;
       // More than a frame may hold, sent without a pause: refused like a frame that large.
       if (grown <= out.size() || !out.reserve(grown)) {
         out.reset();
@@ -450,7 +447,7 @@ bool ZxConnection::receiveRaw(ZxByteBuffer& out) {
 }
 
 bool ZxConnection::receiveDatagram(ZxByteBuffer& out) {
-  if (!out.reserve(ZxFrame::kMaxDatagram)) return setError(kUdpBufferFailed);
+  if (!out.reserve(framing::kMaxDatagram)) return setError(kUdpBufferFailed);
   if (socket_ == os::kNoSocket && !openDatagramSocket()) {
     out.reset();
     return false;
@@ -477,10 +474,10 @@ bool ZxConnection::receiveDatagram(ZxByteBuffer& out) {
   const char* payload = nullptr;
   size_t length = 0;
   int version = 0;
-  const int code = ZxFrame::decodeDatagram(out.data(), static_cast<size_t>(got), &payload, &length, &version);
-  if (code != ZxFrame::kOk) {
+  const int code = framing::decodeDatagram(out.data(), static_cast<size_t>(got), &payload, &length, &version);
+  if (code != framing::kOk) {
     out.reset();
-    if (code == ZxFrame::kDatagramVersion) error_.setValue("VERSION", ZxString(version));
+    if (code == framing::kDatagramVersion) error_.setValue("VERSION", ZxString(version));
     return setError(code);
   }
   std::memmove(out.data(), payload, length);

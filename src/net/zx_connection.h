@@ -44,7 +44,7 @@
 //
 // Receive limit: a frame whose header declares a payload above
 // receiveLimit() is refused with 14 as soon as the header is read, before
-// any of its data is taken. It is ZxFrame::kMaxFrameBytes unless lowered: a
+// any of its data is taken. It is framing::kMaxFrameBytes unless lowered: a
 // server that holds many requests at once lowers it to what one request
 // can need, so that a header's claim cannot make it build records for
 // hundreds of megabytes per connection.
@@ -123,7 +123,7 @@ class ZxConnection : public ZxBase {
   static constexpr const char* kBroadcastVariable = "ZX_BROADCAST_ADDRESS";
   static constexpr uint32_t kBroadcastAddress = 0xFFFFFFFFu;
   // The default receive limit: the largest frame the transport accepts
-  // (ZxFrame::kMaxFrameBytes, repeated here so this header needs no zlib).
+  // (framing::kMaxFrameBytes, repeated here so this header needs no zlib).
   static constexpr uint32_t kDefaultReceiveLimit = 512u << 20;
 
   // Kind 1, no host, inactive.
@@ -180,7 +180,7 @@ class ZxConnection : public ZxBase {
   const os::SocketError& systemError() const { return systemError_; }
   long long transferred() const { return transferred_; }
   // The largest frame payload receive() accepts (see above); a limit above
-  // ZxFrame::kMaxFrameBytes still refuses what the frame reader refuses.
+  // framing::kMaxFrameBytes still refuses what the frame reader refuses.
   uint32_t receiveLimit() const { return receiveLimit_; }
   void setReceiveLimit(uint32_t bytes) { receiveLimit_ = bytes; }
   int socket() const { return socket_; }

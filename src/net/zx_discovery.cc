@@ -12,11 +12,11 @@
 
 namespace zx {
 
-namespace zxdiscovery {
+namespace discovery {
 
 ZxClient::Reached tryCachedSupervisor(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) {
   ZxString cached;
-  if (!zxcache::readCachedSupervisor(client.userName(), cached)) return ZxClient::Reached::kUnreached;
+  if (!usercache::readCachedSupervisor(client.userName(), cached)) return ZxClient::Reached::kUnreached;
   return client.askSupervisor(cached, port, port, request, reply);
 }
 
@@ -34,11 +34,11 @@ bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply) 
     if (const ZxHostName* entry = list.get(i)) known = entry->host() == responder;
   if (!known) list.append(zxNew<ZxHostName>(responder, 0, -1));
   // A cache that cannot be written only means the next operation asks again.
-  zxcache::writeCachedSupervisor(client.userName(), responder);
+  usercache::writeCachedSupervisor(client.userName(), responder);
 
   return client.askSupervisor(responder, port, port, request, reply) == ZxClient::Reached::kAnswered;
 }
 
-}  // namespace zxdiscovery
+}  // namespace discovery
 
 }  // namespace zx

@@ -16,7 +16,7 @@
 
 namespace zx {
 
-namespace zxdiscovery {
+namespace discovery {
 
 // Step 1 on `port`: kUnreached also when there is no fresh cache.
 ZxClient::Reached tryCachedSupervisor(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply);
@@ -24,6 +24,6 @@ ZxClient::Reached tryCachedSupervisor(ZxClient& client, int port, ZxMessage& req
 // Step 2 on `port`: true when the discovered supervisor answered.
 bool discover(ZxClient& client, int port, ZxMessage& request, ZxMessage& reply);
 
-}  // namespace zxdiscovery
+}  // namespace discovery
 
 }  // namespace zx

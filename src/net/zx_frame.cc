@@ -6,7 +6,7 @@
 
 namespace zx {
 
-namespace ZxFrame {
+namespace framing {
 
 int encodeFrame(const char* payload, size_t n, ZxByteBuffer& out) {
   out.clear();
@@ -23,8 +23,8 @@ int encodeFrame(const char* payload, size_t n, ZxByteBuffer& out) {
   }
   unsigned char* h = reinterpret_cast<unsigned char*>(out.data());
   h[0] = kCommVersion;
-  zxcoding::putBE32(h + 1, static_cast<uint32_t>(c));
-  zxcoding::putBE32(h + 5, static_cast<uint32_t>(n));
+  coding::putBE32(h + 1, static_cast<uint32_t>(c));
+  coding::putBE32(h + 5, static_cast<uint32_t>(n));
   out.resize(kHeaderSize + c);
   return kOk;
 }
@@ -35,7 +35,7 @@ int encodeDatagram(const char* payload, size_t n, ZxByteBuffer& out) {
   if (!out.resize(kDatagramHeaderSize + n)) return kNoMemory;
   unsigned char* h = reinterpret_cast<unsigned char*>(out.data());
   h[0] = kCommVersion;
-  zxcoding::putBE32(h + 1, static_cast<uint32_t>(n));
+  coding::putBE32(h + 1, static_cast<uint32_t>(n));
   std::memcpy(out.data() + kDatagramHeaderSize, payload, n);
   return kOk;
 }
@@ -47,7 +47,7 @@ int decodeDatagram(const char* bytes, size_t n, const char** payload, size_t* le
     if (version) *version = h[0];
     return kDatagramVersion;
   }
-  const uint32_t declared = zxcoding::getBE32(h + 1);
+  const uint32_t declared = coding::getBE32(h + 1);
   // The length is a signed number on the wire: 0x80000000 and above are negative.
   if (declared == 0 || declared > INT32_MAX) return kDatagramBlank;
   // Never read past what arrived: a datagram shorter than it says is refused.
@@ -109,12 +109,12 @@ int Reader::advance(size_t n) {
   headerBytes_ += n;
   if (before < 1 && header_[0] != kCommVersion) return fail(kVersion);
   if (before < 5 && headerBytes_ >= 5) {
-    compressed_ = zxcoding::getBE32(header_ + 1);
+    compressed_ = coding::getBE32(header_ + 1);
     // Lengths are signed on the wire: 0 and 0x80000000 up are "no data".
     if (compressed_ == 0 || compressed_ > INT32_MAX) return fail(kNoData);
   }
   if (headerBytes_ < kHeaderSize) return kOk;
-  payload_ = zxcoding::getBE32(header_ + 5);
+  payload_ = coding::getBE32(header_ + 5);
   if (payload_ == 0 || payload_ > INT32_MAX) return fail(kNoData);
   return startBody();
 }
@@ -186,6 +186,6 @@ int Reader::inflateChunk(size_t n) {
   return kOk;
 }
 
-}  // namespace ZxFrame
+}  // namespace framing
 
 }  // namespace zx

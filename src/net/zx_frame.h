@@ -43,7 +43,7 @@
 
 namespace zx {
 
-namespace ZxFrame {
+namespace framing {
 
 // The comm version of the transport, first byte of every frame and datagram.
 constexpr int kCommVersion = 2;
@@ -157,6 +157,6 @@ class Reader {
   unsigned char beyond_ = 0;  // the output byte past u, see inflateChunk()
 };
 
-}  // namespace ZxFrame
+}  // namespace framing
 
 }  // namespace zx

@@ -71,7 +71,7 @@ bool ZxListener::open(int i) {
       !os::joinMulticastGroup(s, e.group, e.address, &cause))
     return giveUp(kUdpOpenFailed, false);
   // The host name is only recorded; a server can listen without it.
-  hostName_ = ZxOsHost::hostName();
+  hostName_ = os::hostName();
   if (hostName_.isEmpty()) setError(kNoHostName);
   if (!datagram) os::enableAddressReuse(s, nullptr);
 

@@ -10,7 +10,7 @@
 
 namespace zx {
 
-namespace zxcache {
+namespace usercache {
 
 bool userTempFile(const char* prefix, const ZxString& user, ZxString& path) {
   const char* name = user.c_str();
@@ -38,7 +38,7 @@ bool readCachedSupervisor(const ZxString& user, ZxString& address) {
   if (!os::modificationTime(path, &modified)) return false;
   int64_t configModified = 0;
   if (!os::modificationTime(defaultString(ZxSetting::kClientConfigFile), &configModified)) configModified = 0;
-  if (!isFresh(modified, configModified, zxclock::supervisorUnixNow())) return false;
+  if (!isFresh(modified, configModified, clockoffset::supervisorUnixNow())) return false;
   ZxString text;
   uint32_t number = 0;
   if (!os::readFile(path, text) || !ZxConnection::parseDottedQuad(text, &number)) return false;
@@ -54,6 +54,6 @@ bool writeCachedSupervisor(const ZxString& user, const ZxString& address) {
   return os::replaceFile(path, address);
 }
 
-}  // namespace zxcache
+}  // namespace usercache
 
 }  // namespace zx

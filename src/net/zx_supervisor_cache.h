@@ -22,7 +22,7 @@
 
 namespace zx {
 
-namespace zxcache {
+namespace usercache {
 
 // A file at least this many seconds old is stale.
 constexpr int64_t kMaxAgeSeconds = 600;
@@ -47,6 +47,6 @@ bool writeCachedSupervisor(const ZxString& user, const ZxString& address);
 // zx.conf's modification time (0 when missing).
 bool isFresh(int64_t modified, int64_t configModified, int64_t now);
 
-}  // namespace zxcache
+}  // namespace usercache
 
 }  // namespace zx

@@ -1,7 +1,7 @@
 // The process clock, pauses and the pseudo-random numbers of the library,
 // behind one seam that tests can replace.
 //
-// Every "now" of the library (ZxOsHost::unixNow(), and through it
+// Every "now" of the library (os::unixNow(), and through it
 // ZxTime::setNow() and the discovery cache's age), every pause of the
 // supervisor exchange and every pseudo-random choice (which supervisor is
 // tried first, how long a refused client waits) goes through these three

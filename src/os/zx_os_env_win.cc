@@ -41,7 +41,7 @@ void environmentBlock(ZxBaseList<ZxString>& entries) {
     // per-drive current folders, not variables a job could use.
     if (entry[0] == L'=') continue;
     // Out of memory: the failure is noted and the entries read so far stay.
-    ZxOutOfMemory::Watch converting;
+    oom::Watch converting;
     ZxString text = win::utf8(entry);
     if (converting.failed() || !entries.appendNew(std::move(text))) return;
   }

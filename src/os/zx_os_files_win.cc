@@ -162,7 +162,7 @@ bool listInto(const ZxString& dir, ZxBaseList<ZxString>& names) {
   do {
     const wchar_t* name = entry.cFileName;
     if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
-    ZxOutOfMemory::Watch converting;
+    oom::Watch converting;
     ZxString text = win::utf8(name);
     if (converting.failed() || !names.appendNew(std::move(text))) return false;  // out of memory, noted
   } while (FindNextFileW(find, &entry));
@@ -175,7 +175,7 @@ bool listDirectory(const ZxString& dir, ZxBaseList<ZxString>& names) {
   try {
     return listInto(dir, names);
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();  // the handle was closed on the way out
+    oom::note();  // the handle was closed on the way out
     return false;
   }
 }

@@ -10,7 +10,7 @@
 
 namespace zx {
 
-namespace ZxOsHost {
+namespace os {
 
 bool localTime(std::time_t t, ZxLocalTime* out) {
   if (!out) return false;
@@ -52,6 +52,6 @@ bool unixFromLocal(const ZxLocalTime& t, int64_t* out) {
   return true;
 }
 
-}  // namespace ZxOsHost
+}  // namespace os
 
 }  // namespace zx

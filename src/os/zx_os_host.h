@@ -12,7 +12,7 @@
 
 namespace zx {
 
-namespace ZxOsHost {
+namespace os {
 
 // The host's name, at most kMaxHostName bytes; empty when it cannot be read.
 ZxString hostName();
@@ -36,6 +36,6 @@ int64_t unixNow();
 // False when the moment cannot be represented.
 bool unixFromLocal(const ZxLocalTime& t, int64_t* out);
 
-}  // namespace ZxOsHost
+}  // namespace os
 
 }  // namespace zx

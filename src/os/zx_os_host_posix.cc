@@ -9,7 +9,7 @@
 
 namespace zx {
 
-namespace ZxOsHost {
+namespace os {
 
 ZxString hostName() {
   char buf[kMaxHostName + 1];
@@ -19,7 +19,7 @@ ZxString hostName() {
   return ZxString(buf);
 }
 
-}  // namespace ZxOsHost
+}  // namespace os
 
 namespace os::detail {
 

@@ -6,7 +6,7 @@
 
 namespace zx {
 
-namespace ZxOsHost {
+namespace os {
 
 ZxString hostName() {
   // gethostname needs Winsock started; it answers the name the resolver
@@ -17,7 +17,7 @@ ZxString hostName() {
   return ZxString(buf);
 }
 
-}  // namespace ZxOsHost
+}  // namespace os
 
 namespace os::detail {
 

@@ -9,8 +9,8 @@
 namespace zx {
 
 ZxLog& ZxLog::log() {
-  static ZxLog sink(ZxLog::System{&ZxOsHost::localTimeNow, &ZxOsHost::hostName, &os::appendFile,
-                                  &os::fileModifiedTime, &os::removeFile},
+  static ZxLog sink(ZxLog::System{&os::localTimeNow, &os::hostName, &os::appendFile, &os::fileModifiedTime,
+                                  &os::removeFile},
                     nullptr);
   // Its lock is held across forks, so a child forked while another thread
   // writes a line can log.

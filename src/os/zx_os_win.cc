@@ -24,7 +24,7 @@ std::wstring wide(const ZxString& text) {
   try {
     out.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();  // the conversions answer empty rather than throw
+    oom::note();  // the conversions answer empty rather than throw
     return out;
   }
   if (MultiByteToWideChar(page, page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, text.c_str(), n, &out[0], size) !=
@@ -48,7 +48,7 @@ ZxString utf8(const wchar_t* text, int n) {
   try {
     bytes.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
-    ZxOutOfMemory::note();
+    oom::note();
     return out;
   }
   if (WideCharToMultiByte(CP_UTF8, 0, text, n, &bytes[0], size, nullptr, nullptr) != size) return out;

@@ -11,9 +11,9 @@
 
 #include "model/zx_string_list.h"
 
-// Appends the words of the arguments from `first` on to `words`.
 namespace zx {
 
+// Appends the words of the arguments from `first` on to `words`.
 void argumentWords(const MArgList& args, unsigned int first, ZxStringList& words);
 
 }  // namespace zx

@@ -19,9 +19,9 @@
 
 #include "util/zx_out_of_memory.h"
 
-// Clears the result, shows "<name>: <what>" and answers kFailure. Never throws.
 namespace zx {
 
+// Clears the result, shows "<name>: <what>" and answers kFailure. Never throws.
 MStatus zxCommandFailed(const char* name, const char* what);
 
 template <class C>
@@ -30,7 +30,7 @@ class ZxGuarded final : public C {
   static void* creator() { return new (std::nothrow) ZxGuarded; }
 
   MStatus doIt(const MArgList& args) override {
-    ZxOutOfMemory::Watch watch;
+    oom::Watch watch;
     try {
       MStatus status = C::doIt(args);
       if (!watch.failed()) return status;

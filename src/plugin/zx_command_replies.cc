@@ -19,7 +19,7 @@ MString melText(const ZxString& s) { return MString(s.c_str(), s.length()); }
 void showCommandError(const ZxString& line) {
   // A failure for want of memory is the command boundary's to show, in one
   // line of its own; what the command made of the shortened data is not.
-  if (!ZxOutOfMemory::noted()) MPxCommand::displayError(melText(line));
+  if (!oom::noted()) MPxCommand::displayError(melText(line));
 }
 
 void showSupervisorFailure() {

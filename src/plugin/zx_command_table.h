@@ -1,11 +1,11 @@
 // The plug-in's 25 MEL commands in registration order, each with its creator.
 #pragma once
 
+namespace zx {
+
 // A command's creator, of the type MFnPlugin::registerCommand takes: it
 // returns a new command object. Spelt out here rather than taken from
 // MFnPlugin.h, which only the entry points' file includes.
-namespace zx {
-
 using ZxCommandCreator = void* (*)();
 
 struct ZxCommandEntry {

@@ -4,11 +4,11 @@
 // the MEL procedure "zx_remove_menu" that takes the menu down again.
 #pragma once
 
+namespace zx {
+
 // Sources the menu script when the "maya" job type names one that exists
 // as a regular file. Called as the last step of loading the module; its
 // outcome never affects the load.
-namespace zx {
-
 void setUpMenu();
 
 // Runs "zx_remove_menu" (display and undo off). Called as the first step of

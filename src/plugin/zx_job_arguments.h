@@ -25,9 +25,9 @@
 #include "model/zx_job_id.h"
 #include "util/zx_string.h"
 
-// Registers the job control options on `parser`, in their order.
 namespace zx {
 
+// Registers the job control options on `parser`, in their order.
 void addJobOptions(OptionParser& parser);
 
 // Reads the arguments from `firstIndex` on into the request's job id list

@@ -16,11 +16,11 @@
 #include "model/zx_query.h"
 #include "model/zx_string_list.h"
 
+namespace zx {
+
 // Fills `query` from `words`. True when the command should send it; false
 // with `answer` set to what doIt returns (an error shown, or "-help" or
 // "-version" answered).
-namespace zx {
-
 bool readJobinfoQuery(const ZxStringList& words, ZxQuery& query, MStatus& answer);
 
 }  // namespace zx

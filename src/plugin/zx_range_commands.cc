@@ -67,7 +67,7 @@ MStatus failCut(const char* command, FrameList::Outcome why) {
   const ZxString message = frameLimitText(command, why);
   if (message.isEmpty()) {
     // Memory ran out: the command boundary says so, once.
-    ZxOutOfMemory::note();
+    oom::note();
     return MStatus::kFailure;
   }
   MPxCommand::displayError(MString(message.c_str(), message.length()));

@@ -7,7 +7,7 @@
 
 namespace zx {
 
-namespace zxcoding {
+namespace coding {
 
 inline void putBE16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v >> 8);
@@ -37,6 +37,6 @@ inline int16_t toSigned16(uint16_t v) {
                      : static_cast<int16_t>(-static_cast<int>(static_cast<uint16_t>(~v)) - 1);
 }
 
-}  // namespace zxcoding
+}  // namespace coding
 
 }  // namespace zx

@@ -26,7 +26,7 @@ class ZxDecodeReporter {
   virtual void dropped(long long offset, int bytes, const char* why) = 0;
 };
 
-namespace zxdrop {
+namespace drop {
 // A field of a known type whose id the object does not read: skipped whole.
 constexpr const char* kUnreadField = "field not read";
 // A type code that no field has (5 included): the rest of the object cannot
@@ -46,6 +46,6 @@ constexpr const char* kBudgetSpent = "decoding budget spent";
 constexpr const char* kNoMemory = "out of memory";
 // A nested object whose class the registry does not know.
 constexpr const char* kUnknownClass = "unregistered class";
-}  // namespace zxdrop
+}  // namespace drop
 
 }  // namespace zx

@@ -26,7 +26,7 @@ void ZxPack::setJobTextReader(JobTextReader reader) { g_jobTextReader = reader; 
 int ZxPack::unpack(const void* bytes, int n, ZxDecodeReporter* reporter) {
   if (!bytes || n < 4) return kTooShort;
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  if (zxcoding::getBE32(p) != static_cast<uint32_t>(kVersion)) return kBadVersion;
+  if (coding::getBE32(p) != static_cast<uint32_t>(kVersion)) return kBadVersion;
   if (n == 4) return kNoFields;
   ZxDecodeContext context;
   context.budget = decodeBudget(n);
@@ -39,7 +39,7 @@ int ZxPack::unpack(const void* bytes, int n, ZxDecodeReporter* reporter) {
 
 int ZxPack::fromText(const char* text, int n, ZxDecodeReporter* reporter) {
   int result = kNoParser;
-  std::unique_ptr<ZxTextNode> root = zxtext::parse(text, n, kMaxNesting, &result);
+  std::unique_ptr<ZxTextNode> root = textparser::parse(text, n, kMaxNesting, &result);
   if (!root) return result;
   const ZxString* version = root->value("version");
   if (!version) return kNoVersion;

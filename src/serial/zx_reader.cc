@@ -21,15 +21,15 @@ void ZxReader::skipField() {
       break;
     case ZxPack::kTypeObject:
       // Class number and count; the class is not checked when skipping.
-      if (left_ < 8) return discardRest(zxdrop::kCutShort);
-      n = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 4));
-      if (n < 0 || n > left_ - 8) return discardRest(zxdrop::kBadCount);
+      if (left_ < 8) return discardRest(drop::kCutShort);
+      n = coding::toSigned32(coding::getBE32(pos_ + 4));
+      if (n < 0 || n > left_ - 8) return discardRest(drop::kBadCount);
       size = 8 + n;
       break;
     case ZxPack::kTypeString:
-      if (left_ < 4) return discardRest(zxdrop::kCutShort);
-      n = zxcoding::toSigned32(zxcoding::getBE32(pos_));
-      if (n < 0 || n > left_ - 4) return discardRest(zxdrop::kBadCount);
+      if (left_ < 4) return discardRest(drop::kCutShort);
+      n = coding::toSigned32(coding::getBE32(pos_));
+      if (n < 0 || n > left_ - 4) return discardRest(drop::kBadCount);
       size = 4 + n;
       break;
     case ZxPack::kTypeChar:
@@ -38,19 +38,19 @@ void ZxReader::skipField() {
       break;
     default:
       // An unknown type code: the rest of the object cannot be framed.
-      return discardRest(zxdrop::kUnknownType);
+      return discardRest(drop::kUnknownType);
   }
-  if (size > left_) return discardRest(zxdrop::kCutShort);
+  if (size > left_) return discardRest(drop::kCutShort);
   // The header was read already; the report covers it too.
   if (context_->reporter)
-    context_->reporter->dropped(pos_ - 4 - context_->origin, 4 + size, zxdrop::kUnreadField);
+    context_->reporter->dropped(pos_ - 4 - context_->origin, 4 + size, drop::kUnreadField);
   pos_ += size;
   left_ -= size;
 }
 
 void ZxReader::getChar(int id, char& target) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeChar) return;
-  if (left_ < 1) return discardRest(zxdrop::kCutShort);
+  if (left_ < 1) return discardRest(drop::kCutShort);
   target = static_cast<char>(*pos_);
   ++pos_;
   --left_;
@@ -59,7 +59,7 @@ void ZxReader::getChar(int id, char& target) {
 
 void ZxReader::getBool(int id, bool& target) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeBool) return;
-  if (left_ < 1) return discardRest(zxdrop::kCutShort);
+  if (left_ < 1) return discardRest(drop::kCutShort);
   target = *pos_ != 0;
   ++pos_;
   --left_;

@@ -35,9 +35,9 @@
 #include "util/zx_string.h"
 #include "util/zx_string_arena.h"
 
-// What the readers of one decode share.
 namespace zx {
 
+// What the readers of one decode share.
 struct ZxDecodeContext {
   // Record bytes the decode may still make (see ZxPack::kBudgetPerByte).
   long long budget = 0;
@@ -169,11 +169,11 @@ class ZxReader {
 inline bool ZxReader::nextField() {
   fieldStart_ = pos_;
   if (left_ < 4) {
-    if (left_ > 0) discardRest(zxdrop::kCutShort);
+    if (left_ > 0) discardRest(drop::kCutShort);
     return false;
   }
-  fieldId_ = zxcoding::toSigned16(zxcoding::getBE16(pos_));
-  fieldType_ = zxcoding::toSigned16(zxcoding::getBE16(pos_ + 2));
+  fieldId_ = coding::toSigned16(coding::getBE16(pos_));
+  fieldType_ = coding::toSigned16(coding::getBE16(pos_ + 2));
   taken_ = false;
   pos_ += 4;
   left_ -= 4;
@@ -182,20 +182,20 @@ inline bool ZxReader::nextField() {
 
 inline bool ZxReader::takeRawInt(int32_t& value) {
   if (left_ < 4) {
-    discardRest(zxdrop::kCutShort);
+    discardRest(drop::kCutShort);
     return false;
   }
-  value = zxcoding::toSigned32(zxcoding::getBE32(pos_));
+  value = coding::toSigned32(coding::getBE32(pos_));
   pos_ += 4;
   left_ -= 4;
   return true;
 }
 
 inline bool ZxReader::takeNextString(int id, const char*& bytes, int& n) {
-  if (left_ < 8 || zxcoding::toSigned16(zxcoding::getBE16(pos_)) != id ||
-      zxcoding::toSigned16(zxcoding::getBE16(pos_ + 2)) != ZxPack::kTypeString)
+  if (left_ < 8 || coding::toSigned16(coding::getBE16(pos_)) != id ||
+      coding::toSigned16(coding::getBE16(pos_ + 2)) != ZxPack::kTypeString)
     return false;
-  const int32_t len = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 4));
+  const int32_t len = coding::toSigned32(coding::getBE32(pos_ + 4));
   if (len < 0 || len > left_ - 8) return false;
   fieldStart_ = pos_;
   bytes = reinterpret_cast<const char*>(pos_ + 8);
@@ -227,11 +227,11 @@ inline void ZxReader::decode(ZxPack& target) {
 
 inline bool ZxReader::decodeNested(ZxPack& target, int32_t n, ZxStringArena* arena) {
   if (n < 0 || n > left_) {
-    discardRest(zxdrop::kBadCount);
+    discardRest(drop::kBadCount);
     return false;
   }
   if (nesting_ >= ZxPack::kMaxNesting) {
-    discardRest(zxdrop::kTooDeep);
+    discardRest(drop::kTooDeep);
     return false;
   }
   ZxReader child(pos_, n, *context_, nesting_ + 1, arena);
@@ -244,10 +244,10 @@ inline bool ZxReader::decodeNested(ZxPack& target, int32_t n, ZxStringArena* are
 
 inline void ZxReader::getObject(int id, ZxPack& target, ZxStringArena* arena) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeObject) return;
-  if (left_ < 8) return discardRest(zxdrop::kCutShort);  // class number and count
-  const int32_t classNumber = zxcoding::toSigned32(zxcoding::getBE32(pos_));
-  if (classNumber != target.typeId()) return discardRest(zxdrop::kWrongClass);
-  const int32_t n = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 4));
+  if (left_ < 8) return discardRest(drop::kCutShort);  // class number and count
+  const int32_t classNumber = coding::toSigned32(coding::getBE32(pos_));
+  if (classNumber != target.typeId()) return discardRest(drop::kWrongClass);
+  const int32_t n = coding::toSigned32(coding::getBE32(pos_ + 4));
   pos_ += 8;
   left_ -= 8;
   decodeNested(target, n, arena);
@@ -255,10 +255,10 @@ inline void ZxReader::getObject(int id, ZxPack& target, ZxStringArena* arena) {
 
 inline bool ZxReader::takeValueRecord(int id, int classId, int& value) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeObject || left_ < 16) return false;
-  if (zxcoding::getBE32(pos_) != static_cast<uint32_t>(classId) || zxcoding::getBE32(pos_ + 4) != 8 ||
-      zxcoding::getBE16(pos_ + 8) != 1 || zxcoding::getBE16(pos_ + 10) != ZxPack::kTypeInt)
+  if (coding::getBE32(pos_) != static_cast<uint32_t>(classId) || coding::getBE32(pos_ + 4) != 8 ||
+      coding::getBE16(pos_ + 8) != 1 || coding::getBE16(pos_ + 10) != ZxPack::kTypeInt)
     return false;
-  value = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 12));
+  value = coding::toSigned32(coding::getBE32(pos_ + 12));
   pos_ += 16;
   left_ -= 16;
   taken_ = true;
@@ -267,10 +267,10 @@ inline bool ZxReader::takeValueRecord(int id, int classId, int& value) {
 
 inline bool ZxReader::takeValueString(int id, int classId, ZxString& value) {
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeObject || left_ < 16) return false;
-  const int32_t count = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 4));
-  const int32_t n = zxcoding::toSigned32(zxcoding::getBE32(pos_ + 12));
-  if (zxcoding::getBE32(pos_) != static_cast<uint32_t>(classId) || zxcoding::getBE16(pos_ + 8) != 1 ||
-      zxcoding::getBE16(pos_ + 10) != ZxPack::kTypeString || n < 0 || n > left_ - 16 || count != n + 8)
+  const int32_t count = coding::toSigned32(coding::getBE32(pos_ + 4));
+  const int32_t n = coding::toSigned32(coding::getBE32(pos_ + 12));
+  if (coding::getBE32(pos_) != static_cast<uint32_t>(classId) || coding::getBE16(pos_ + 8) != 1 ||
+      coding::getBE16(pos_ + 10) != ZxPack::kTypeString || n < 0 || n > left_ - 16 || count != n + 8)
     return false;
   value.assignDecoded(reinterpret_cast<const char*>(pos_ + 16), n, arena_);
   pos_ += 16 + n;
@@ -283,7 +283,7 @@ inline void ZxReader::getSharedString(int id, ZxString& target, ZxStringArena* a
   if (taken_ || fieldId_ != id || fieldType_ != ZxPack::kTypeString) return;
   int32_t n;
   if (!takeRawInt(n)) return;
-  if (n < 0 || n > left_) return discardRest(zxdrop::kBadCount);
+  if (n < 0 || n > left_) return discardRest(drop::kBadCount);
   target.assignDecoded(reinterpret_cast<const char*>(pos_), n, arena);
   pos_ += n;
   left_ -= n;

@@ -10,7 +10,7 @@
 
 namespace zx {
 
-namespace zxtext {
+namespace textparser {
 namespace {
 
 struct Frame {
@@ -40,7 +40,7 @@ void guarded(State* s, Work work) {
     work();
   } catch (...) {
     s->outOfMemory = true;
-    ZxOutOfMemory::note();
+    oom::note();
     XML_StopParser(s->parser, XML_FALSE);
   }
 }
@@ -137,6 +137,6 @@ std::unique_ptr<ZxTextNode> parse(const char* text, int n, int maxNesting, int* 
   return root;
 }
 
-}  // namespace zxtext
+}  // namespace textparser
 
 }  // namespace zx

@@ -7,7 +7,7 @@
 
 namespace zx {
 
-namespace zxtext {
+namespace textparser {
 
 // Parses `n` bytes of text with a single root element. On success answers
 // the root node (owned by the caller) and sets *result to 0; otherwise
@@ -20,6 +20,6 @@ namespace zxtext {
 // so no entity can expand the input.
 std::unique_ptr<ZxTextNode> parse(const char* text, int n, int maxNesting, int* result);
 
-}  // namespace zxtext
+}  // namespace textparser
 
 }  // namespace zx

@@ -46,7 +46,7 @@ void ZxTextReader::getTextObject(const char* name, ZxPack& target) const {
 
 bool ZxTextReader::chargeDecode(long long bytes) const {
   if (context_->charge(bytes)) return true;
-  if (context_->reporter) context_->reporter->dropped(-1, 0, zxdrop::kBudgetSpent);
+  if (context_->reporter) context_->reporter->dropped(-1, 0, drop::kBudgetSpent);
   return false;
 }
 

@@ -29,7 +29,7 @@ bool ZxWriter::grow(int n, int extra) {
   if (needed + extra <= size)
     fresh = zxNewArray<unsigned char>(static_cast<size_t>(size));
   else
-    ZxOutOfMemory::note();  // more than an encoded form can hold
+    oom::note();  // more than an encoded form can hold
   if (!fresh) {
     failed_ = true;  // the form would be incomplete: pack() and toText() say so
     return false;
@@ -89,7 +89,7 @@ void ZxWriter::putLongString(int id, const ZxString& value) {
   }
   if (!reserve(8 + n, 0)) return;
   putHeader(buffer_ + used_, id, ZxPack::kTypeString);
-  zxcoding::putBE32(buffer_ + used_ + 4, static_cast<uint32_t>(n));
+  coding::putBE32(buffer_ + used_ + 4, static_cast<uint32_t>(n));
   std::memcpy(buffer_ + used_ + 8, value.c_str(), static_cast<size_t>(n));
   used_ += 8 + n;
 }
@@ -103,10 +103,10 @@ void ZxWriter::putValueRecord(int id, int classId, const ZxString& value) {
   if (!reserve(20 + n, 0)) return;
   unsigned char* p = buffer_ + used_;
   putHeader(p, id, ZxPack::kTypeObject);
-  zxcoding::putBE32(p + 4, static_cast<uint32_t>(classId));
-  zxcoding::putBE32(p + 8, static_cast<uint32_t>(n) + 8u);  // the body: one string field
+  coding::putBE32(p + 4, static_cast<uint32_t>(classId));
+  coding::putBE32(p + 8, static_cast<uint32_t>(n) + 8u);  // the body: one string field
   putHeader(p + 12, 1, ZxPack::kTypeString);
-  zxcoding::putBE32(p + 16, static_cast<uint32_t>(n));
+  coding::putBE32(p + 16, static_cast<uint32_t>(n));
   if (n > 0) std::memcpy(p + 20, value.c_str(), static_cast<size_t>(n));
   used_ += 20 + n;
 }
@@ -116,11 +116,11 @@ void ZxWriter::putValueRecord(int id, int classId, const ZxString& value) {
 void ZxWriter::putObject(int id, const ZxPack& object) {
   if (!reserve(12, 0)) return;
   putHeader(buffer_ + used_, id, ZxPack::kTypeObject);
-  zxcoding::putBE32(buffer_ + used_ + 4, static_cast<uint32_t>(object.typeId()));
+  coding::putBE32(buffer_ + used_ + 4, static_cast<uint32_t>(object.typeId()));
   const int countAt = used_ + 8;
   used_ += 12;
   object.encodeFields(*this);
-  zxcoding::putBE32(buffer_ + countAt, static_cast<uint32_t>(used_ - countAt - 4));
+  coding::putBE32(buffer_ + countAt, static_cast<uint32_t>(used_ - countAt - 4));
 }
 
 // ---- top level ---------------------------------------------------------------
@@ -129,7 +129,7 @@ int ZxWriter::pack(const ZxPack& object) {
   used_ = 0;
   failed_ = false;
   unsigned char version[4];
-  zxcoding::putBE32(version, ZxPack::kVersion);
+  coding::putBE32(version, ZxPack::kVersion);
   appendBytes(version, 4);
   if (used_ != 4) return 0;
   object.encodeFields(*this);

@@ -101,8 +101,8 @@ class ZxWriter {
 
   // A field header: the id and the type code, big-endian 16 bits each.
   static void putHeader(unsigned char* p, int id, int type) {
-    zxcoding::putBE16(p, static_cast<uint16_t>(id));
-    zxcoding::putBE16(p + 2, static_cast<uint16_t>(type));
+    coding::putBE16(p, static_cast<uint16_t>(id));
+    coding::putBE16(p + 2, static_cast<uint16_t>(type));
   }
 
   unsigned char* buffer_ = nullptr;
@@ -118,7 +118,7 @@ inline void ZxWriter::putInt(int id, int32_t value) {
   if (!reserve(8, 0)) return;
   unsigned char* p = buffer_ + used_;
   putHeader(p, id, ZxPack::kTypeInt);
-  zxcoding::putBE32(p + 4, static_cast<uint32_t>(value));
+  coding::putBE32(p + 4, static_cast<uint32_t>(value));
   used_ += 8;
 }
 
@@ -132,7 +132,7 @@ inline void ZxWriter::putString(int id, const ZxString& value) {
   if (!reserve(8 + ZxString::kReadableBytes, 0)) return;
   unsigned char* p = buffer_ + used_;
   putHeader(p, id, ZxPack::kTypeString);
-  zxcoding::putBE32(p + 4, static_cast<uint32_t>(n));
+  coding::putBE32(p + 4, static_cast<uint32_t>(n));
   std::memcpy(p + 8, text.data, static_cast<size_t>(ZxString::kReadableBytes));
   used_ += 8 + n;
 }
@@ -141,10 +141,10 @@ inline void ZxWriter::putValueRecord(int id, int classId, int32_t value) {
   if (!reserve(20, 0)) return;
   unsigned char* p = buffer_ + used_;
   putHeader(p, id, ZxPack::kTypeObject);
-  zxcoding::putBE32(p + 4, static_cast<uint32_t>(classId));
-  zxcoding::putBE32(p + 8, 8);  // the body: one int field
+  coding::putBE32(p + 4, static_cast<uint32_t>(classId));
+  coding::putBE32(p + 8, 8);  // the body: one int field
   putHeader(p + 12, 1, ZxPack::kTypeInt);
-  zxcoding::putBE32(p + 16, static_cast<uint32_t>(value));
+  coding::putBE32(p + 16, static_cast<uint32_t>(value));
   used_ += 20;
 }
 

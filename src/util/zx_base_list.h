@@ -110,7 +110,7 @@ class ZxBaseList {
       if (capacity < 1) capacity = 1;
       void* raw = ::operator new(kHeaderSize + sizeof(T) * static_cast<size_t>(capacity), std::nothrow);
       if (!raw) {
-        ZxOutOfMemory::note();
+        oom::note();
         return nullptr;
       }
       blocks_ = new (raw) Block{blocks_, static_cast<int>(capacity), 0};
@@ -186,7 +186,7 @@ class ZxBaseList {
   bool grow() {
     long long wanted = 2LL * capacity_ + 1;
     if (wanted > 0x7FFFFFFF) {
-      ZxOutOfMemory::note();  // more items than a list can count
+      oom::note();  // more items than a list can count
       return false;
     }
     T** fresh = zxNewArray<T*>(static_cast<size_t>(wanted));

@@ -32,7 +32,7 @@ bool ZxByteBuffer::reserve(size_t capacity) {
   if (capacity > kMaxSize) return false;
   void* grown = std::realloc(data_, capacity);
   if (!grown) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   }
   data_ = static_cast<char*>(grown);

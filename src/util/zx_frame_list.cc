@@ -655,11 +655,11 @@ struct ChunkWriter {
     for (long long m = 0; m < full; ++m)
       appendChunk(out, first + m * size * d, first + (m * size + size - 1) * d, d);
     appendChunk(out, first + full * size * d, first + (length - 1) * d, d);
-    return !ZxOutOfMemory::noted();
+    return !oom::noted();
   }
   bool single(long long f) {
     appendChunk(out, f, f, 1);
-    return !ZxOutOfMemory::noted();
+    return !oom::noted();
   }
 };
 
@@ -667,7 +667,7 @@ struct ChunkWriter {
 
 FrameList::Outcome FrameList::chunkRanges(const ZxString& text, int size, ZxBaseList<ZxString>& out) {
   if (size <= 0) return Outcome::kComplete;
-  ZxOutOfMemory::Watch watch;
+  oom::Watch watch;
   RunList runs;
   int padWidth = 0;
   if (!readRangeItems(text, padWidth, runs)) return runs.outcome();

@@ -3,7 +3,7 @@
 
 namespace zx {
 
-namespace ZxOutOfMemory {
+namespace oom {
 namespace {
 thread_local bool t_noted = false;
 }  // namespace
@@ -14,6 +14,6 @@ bool noted() { return t_noted; }
 Watch::Watch() : before_(t_noted) { t_noted = false; }
 Watch::~Watch() { t_noted = t_noted || before_; }
 
-}  // namespace ZxOutOfMemory
+}  // namespace oom
 
 }  // namespace zx

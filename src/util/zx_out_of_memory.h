@@ -17,7 +17,7 @@
 
 namespace zx {
 
-namespace ZxOutOfMemory {
+namespace oom {
 
 // Marks the calling thread's flag.
 void note();
@@ -41,20 +41,20 @@ class Watch {
   bool before_;
 };
 
-}  // namespace ZxOutOfMemory
+}  // namespace oom
 }  // namespace zx
 
 #include <cstddef>
 #include <new>
 #include <utility>
 
-// A new T, or null (with the failure noted) when memory runs out.
 namespace zx {
 
+// A new T, or null (with the failure noted) when memory runs out.
 template <class T, class... Args>
 T* zxNew(Args&&... args) {
   T* p = new (std::nothrow) T(std::forward<Args>(args)...);
-  if (!p) ZxOutOfMemory::note();
+  if (!p) oom::note();
   return p;
 }
 
@@ -62,7 +62,7 @@ T* zxNew(Args&&... args) {
 template <class T>
 T* zxNewArray(size_t n) {
   T* p = new (std::nothrow) T[n];
-  if (!p) ZxOutOfMemory::note();
+  if (!p) oom::note();
   return p;
 }
 

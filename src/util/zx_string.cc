@@ -126,7 +126,7 @@ bool ZxString::moveTo(long long size) {
   if (size < kInlineSize) size = kInlineSize;
   char* fresh = new (std::nothrow) char[static_cast<size_t>(size)];
   if (!fresh) {
-    ZxOutOfMemory::note();
+    oom::note();
     return false;
   }
   if (hasBuffer())
@@ -167,7 +167,7 @@ void ZxString::release() {
 bool ZxString::reserveKeep(long long needed, long long newSize) {
   if (capacity() >= needed + 1) return true;
   if (needed + 1 > INT_MAX || newSize < needed + 1) {
-    ZxOutOfMemory::note();  // more than a string can hold
+    oom::note();  // more than a string can hold
     return false;
   }
   return moveTo(newSize);
@@ -177,7 +177,7 @@ ZxString& ZxString::assign(const char* text) {
   if (!text || (hasBuffer() && text == c_str())) return *this;
   size_t n = std::strlen(text);
   if (n >= static_cast<size_t>(INT_MAX)) {
-    ZxOutOfMemory::note();
+    oom::note();
     return *this;
   }
   // Unlike assign(bytes, 0), an empty text still makes sure a buffer exists.
@@ -201,7 +201,7 @@ ZxString& ZxString::copyIn(const char* bytes, int n, long long newSize) {
   // arena moves it to a buffer of its own.
   if (capacity() < n + 1 || isShared()) {
     if (newSize < static_cast<long long>(n) + 1 || newSize > INT_MAX) {
-      ZxOutOfMemory::note();
+      oom::note();
       return *this;
     }
     const bool secure = isSecure();
@@ -212,7 +212,7 @@ ZxString& ZxString::copyIn(const char* bytes, int n, long long newSize) {
     const long long size = newSize < kInlineSize ? kInlineSize : newSize;
     char* fresh = new (std::nothrow) char[static_cast<size_t>(size)];
     if (!fresh) {
-      ZxOutOfMemory::note();
+      oom::note();
       return *this;
     }
     if (n > 0) std::memmove(fresh, bytes, static_cast<size_t>(n));
@@ -279,7 +279,7 @@ void ZxString::setSecure(bool flag) {
     const int n = length();
     char* fresh = new (std::nothrow) char[kInlineSize];
     if (!fresh) {
-      ZxOutOfMemory::note();
+      oom::note();
       return;
     }
     std::memcpy(fresh, small(), static_cast<size_t>(n) + 1);
@@ -304,7 +304,7 @@ char* ZxString::duplicate() const {
   const int n = length();
   char* copy = new (std::nothrow) char[static_cast<size_t>(n) + 1];
   if (!copy) {
-    ZxOutOfMemory::note();
+    oom::note();
     return nullptr;
   }
   if (n > 0) std::memcpy(copy, c_str(), static_cast<size_t>(n));
@@ -317,7 +317,7 @@ ZxString& ZxString::appendSlow(const char* bytes, int n) {
   const int length0 = length();
   long long needed = static_cast<long long>(length0) + n;
   if (needed + 1 > INT_MAX) {
-    ZxOutOfMemory::note();
+    oom::note();
     return *this;
   }
   // The source may lie inside our own buffer, which growth releases.
@@ -338,7 +338,7 @@ ZxString& ZxString::append(const char* text) {
   if (!text) return *this;
   size_t n = std::strlen(text);
   if (n >= static_cast<size_t>(INT_MAX)) {
-    ZxOutOfMemory::note();
+    oom::note();
     return *this;
   }
   return append(text, static_cast<int>(n));

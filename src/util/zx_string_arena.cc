@@ -40,7 +40,7 @@ char* ZxStringArena::copy(const char* bytes, int n) {
     if (size < static_cast<long long>(need)) size = static_cast<long long>(need);
     void* raw = ::operator new(sizeof(Block) + static_cast<size_t>(size), std::nothrow);
     if (!raw) {
-      ZxOutOfMemory::note();
+      oom::note();
       return nullptr;
     }
     const uint32_t earlier = head_ ? head_->earlier + head_->used : 0;

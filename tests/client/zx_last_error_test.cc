@@ -25,7 +25,7 @@ namespace {
 
 // The reply as the client sees it: packed by the supervisor, unpacked here.
 void receive(ZxMessage& sent, ZxMessage& reply) {
-  zxtest::Packed sentPacked(sent);
+  zx::test::Packed sentPacked(sent);
   ASSERT_EQ(reply.unpack(sentPacked.data(), sentPacked.size()), ZxPack::kOk);
 }
 

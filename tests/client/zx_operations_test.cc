@@ -29,9 +29,9 @@ using namespace zx;
 
 namespace {
 
-using zxtest::Answer;
-using zxtest::FakeClock;
-using zxtest::ScriptedSupervisor;
+using zx::test::Answer;
+using zx::test::FakeClock;
+using zx::test::ScriptedSupervisor;
 
 ZxJobIdList* ids(std::initializer_list<int> numbers) {
   ZxJobIdList* list = new ZxJobIdList;
@@ -51,7 +51,7 @@ std::string idText(const ZxJobIdList& list) {
   return out;
 }
 
-class OperationsTest : public zxtest::ClientTest {
+class OperationsTest : public zx::test::ClientTest {
  protected:
   // A supervisor answering `answers` in order, configured as the only one.
   void serve(std::vector<Answer> answers) {
@@ -62,7 +62,7 @@ class OperationsTest : public zxtest::ClientTest {
   }
   void serveNobody() {
     server_.reset();
-    writeConf(zxtest::refusingPort());
+    writeConf(zx::test::refusingPort());
     env_.set("ZX_SUPERVISOR", "127.0.0.1");
   }
   std::unique_ptr<ZxMessage> sent(int i = 0) {
@@ -85,7 +85,7 @@ ZxJobList* jobs(int firstId, int n) {
 }
 
 TEST_F(OperationsTest, AQueryHandsBackTheMatchingJobsInOrder) {
-  serve({zxtest::reply(101, jobs(7, 3)), zxtest::reply(101, jobs(20, 2))});
+  serve({zx::test::reply(101, jobs(7, 3)), zx::test::reply(101, jobs(20, 2))});
   ZxQuery query;
   query.filterList().append(makeFilter("id", "7,8,9"));
   ZxJobList found;
@@ -113,16 +113,16 @@ TEST_F(OperationsTest, AFailedQueryNamesItsReason) {
   };
   const std::vector<Case> cases = {
       {"supervisor down", nullptr, "ERROR: unable to contact supervisor.\n", 35, "unable to connect to host"},
-      {"refusal with text", [] { return zxtest::reply(4, new ZxErrorRecord("queue closed")); }, "", 100000,
+      {"refusal with text", [] { return zx::test::reply(4, new ZxErrorRecord("queue closed")); }, "", 100000,
        "queue closed"},
-      {"refusal with an error record", [] { return zxtest::reply(4, new ZxErr(3063)); }, "", 3063,
+      {"refusal with an error record", [] { return zx::test::reply(4, new ZxErr(3063)); }, "", 3063,
        "couldn't find jobs(s)."},
-      {"bare refusal", [] { return zxtest::reply(4); }, "", 2051, "unspecifed error"},
-      {"no content", [] { return zxtest::reply(101); }, "ERROR: data returned blank\n", 2052,
+      {"bare refusal", [] { return zx::test::reply(4); }, "", 2051, "unspecifed error"},
+      {"no content", [] { return zx::test::reply(101); }, "ERROR: data returned blank\n", 2052,
        "ERROR: data returned blank"},
-      {"declared type differs", [] { return zxtest::reply(101, jobs(1, 1), 530, 21); },
+      {"declared type differs", [] { return zx::test::reply(101, jobs(1, 1), 530, 21); },
        "ERROR: list object returned invalid. - 21\n", 2053, "general error"},
-      {"not a job list", [] { return zxtest::reply(3, new ZxErr(3057)); },
+      {"not a job list", [] { return zx::test::reply(3, new ZxErr(3057)); },
        "ERROR: list object returned invalid. - 175\n", 2053, "general error"},
   };
   for (const Case& c : cases) {
@@ -158,9 +158,9 @@ TEST_F(OperationsTest, APingReportsTheSupervisorItsRouteAndItsClock) {
   // Sent at 1000, answered at 1004: with the supervisor saying 1500 the
   // offset is 2 + 1500 - 1000.
   const std::vector<Case> cases = {
-      {"a time", [] { return zxtest::reply(108, new ZxTime(1500)); }, true, 502},
-      {"no time", [] { return zxtest::reply(108); }, false, 0},
-      {"a record that is not a time", [] { return zxtest::reply(108, jobs(1, 1)); }, false, 0},
+      {"a time", [] { return zx::test::reply(108, new ZxTime(1500)); }, true, 502},
+      {"no time", [] { return zx::test::reply(108); }, false, 0},
+      {"a record that is not a time", [] { return zx::test::reply(108, jobs(1, 1)); }, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,20 +178,20 @@ TEST_F(OperationsTest, APingReportsTheSupervisorItsRouteAndItsClock) {
     EXPECT_EQ(sent()->content(), nullptr);
     // Only reported: the process-wide offset is not touched.
     FakeClock::nows().clear();
-    EXPECT_EQ(zxclock::clockOffset(), 0);
+    EXPECT_EQ(clockoffset::clockOffset(), 0);
   }
 
   // The explicit supervisor of a call, and a supervisor nobody runs: the
   // call keeps its error and its standard-error line, the last error is
   // not touched.
-  serve({zxtest::reply(108, new ZxTime(5))});
+  serve({zx::test::reply(108, new ZxTime(5))});
   ZxCall call;
   call.supervisor = "127.0.0.1";
   call.port = server_->port();
   ZxPing ping;
   EXPECT_TRUE(pingSupervisor(call, ping));
   EXPECT_STREQ(sourceName(ping.source), "explicit");
-  call.port = zxtest::refusingPort();
+  call.port = zx::test::refusingPort();
   lastError() = ZxErr();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(pingSupervisor(call, ping));
@@ -227,7 +227,7 @@ TEST(CommandCodes, NamesAndTheAcceptedSet) {
 }
 
 TEST_F(OperationsTest, AnUnknownCodeIsLoggedAndNothingIsSent) {
-  serve({zxtest::reply(230, resultWith({1}))});
+  serve({zx::test::reply(230, resultWith({1}))});
   ZxCommand command(212);
   ZxResult result;
   ZxLogCapture log;
@@ -250,20 +250,20 @@ TEST_F(OperationsTest, JobCommandsHandBackTheIdsOfTheResultInOrder) {
   };
   const std::vector<std::function<Case()>> cases = {
       [] {
-        return Case{"new supervisor", zxtest::reply(230, resultWith({12, 11})), true, "12,11"};
+        return Case{"new supervisor", zx::test::reply(230, resultWith({12, 11})), true, "12,11"};
       },
       [] {
-        return Case{"old supervisor, bare ids", zxtest::reply(230, ids({4, 5}), 529), true, "4,5"};
+        return Case{"old supervisor, bare ids", zx::test::reply(230, ids({4, 5}), 529), true, "4,5"};
       },
       [] {
-        return Case{"old supervisor, other content ignored", zxtest::reply(230, new ZxTime(3), 529), true,
+        return Case{"old supervisor, other content ignored", zx::test::reply(230, new ZxTime(3), 529), true,
                     ""};
       },
       [] {
-        return Case{"old supervisor, no content", zxtest::reply(230, nullptr, 529, 18), false, ""};
+        return Case{"old supervisor, no content", zx::test::reply(230, nullptr, 529, 18), false, ""};
       },
       [] {
-        return Case{"old supervisor, nothing", zxtest::reply(230, nullptr, 529), true, ""};
+        return Case{"old supervisor, nothing", zx::test::reply(230, nullptr, 529), true, ""};
       },
   };
   for (const auto& make : cases) {
@@ -296,13 +296,13 @@ TEST_F(OperationsTest, MalformedAnswersFailWithTheirLine) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"no content", [] { return zxtest::reply(230); }, "ERROR: data returned blank\n", 2052},
-      {"declared type differs", [] { return zxtest::reply(230, resultWith({1}), 530, 18); },
+      {"no content", [] { return zx::test::reply(230); }, "ERROR: data returned blank\n", 2052},
+      {"declared type differs", [] { return zx::test::reply(230, resultWith({1}), 530, 18); },
        "ERROR: report object returned invalid. - 18\n", 2053},
-      {"not a result", [] { return zxtest::reply(230, ids({1})); },
+      {"not a result", [] { return zx::test::reply(230, ids({1})); },
        "ERROR: report object returned invalid. - 18\n", 2053},
       {"old supervisor, declared ids but other content",
-       [] { return zxtest::reply(230, new ZxTime(1), 529, 18); },
+       [] { return zx::test::reply(230, new ZxTime(1), 529, 18); },
        "ERROR: report object returned invalid. - 18\n", 2053},
   };
   for (const Case& c : cases) {
@@ -327,14 +327,14 @@ TEST_F(OperationsTest, ARefusedCommandIsAFailureWithTheSupervisorsReason) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"refusal with an error record", [] { return zxtest::reply(4, new ZxErr(2054)); }, 2054,
+      {"refusal with an error record", [] { return zx::test::reply(4, new ZxErr(2054)); }, 2054,
        "access denied"},
-      {"refusal with text", [] { return zxtest::reply(3, new ZxErrorRecord("not your job")); }, 100000,
+      {"refusal with text", [] { return zx::test::reply(3, new ZxErrorRecord("not your job")); }, 100000,
        "not your job"},
-      {"refusal with another content", [] { return zxtest::reply(4, new ZxTime(1)); }, 2051,
+      {"refusal with another content", [] { return zx::test::reply(4, new ZxTime(1)); }, 2051,
        "unspecifed error"},
       // Without content a refusal is an answer without content, line and all.
-      {"bare refusal", [] { return zxtest::reply(4); }, 2052, "ERROR: data returned blank"},
+      {"bare refusal", [] { return zx::test::reply(4); }, 2052, "ERROR: data returned blank"},
       {"supervisor down", nullptr, 35, "unable to connect to host"},
   };
   for (const Case& c : cases) {
@@ -363,7 +363,7 @@ TEST_F(OperationsTest, BumpsTravelAsBumpCommandsWithTheirDirection) {
   };
   for (const Case& c : {Case{290, 1}, Case{291, 2}}) {
     SCOPED_TRACE(c.code);
-    serve({zxtest::reply(230, resultWith({6}))});
+    serve({zx::test::reply(230, resultWith({6}))});
     ZxCommand command;
     command.jobIdList().append(new ZxJobId(6));
     ZxJobIdList affected;
@@ -386,7 +386,7 @@ TEST_F(OperationsTest, WorkAndCallbackOperationsCollectTheirOwnLists) {
   oldWork->append(new ZxWorkId(4, "frame1"));
   ZxResult* callbacks = new ZxResult;
   callbacks->callbackIdList().append(new ZxCallbackId(5, 2));
-  serve({zxtest::reply(230, work), zxtest::reply(230, oldWork, 529), zxtest::reply(230, callbacks)});
+  serve({zx::test::reply(230, work), zx::test::reply(230, oldWork, 529), zx::test::reply(230, callbacks)});
 
   ZxCommand command;
   ZxWorkIdList workIds;
@@ -405,8 +405,8 @@ TEST_F(OperationsTest, WorkAndCallbackOperationsCollectTheirOwnLists) {
 }
 
 TEST_F(OperationsTest, ModifySendsItsRecordAndHandsBackTheChangedJobs) {
-  serve({zxtest::reply(211, resultWith({8})), zxtest::reply(211, ids({9}), 529),
-         zxtest::reply(211, new ZxTime(1), 529), zxtest::reply(4, new ZxErr(2054))});
+  serve({zx::test::reply(211, resultWith({8})), zx::test::reply(211, ids({9}), 529),
+         zx::test::reply(211, new ZxTime(1), 529), zx::test::reply(4, new ZxErr(2054))});
   ZxModifyCommand modify;
   modify.jobIdList().append(new ZxJobId(8));
   modify.job().setPriority(70);
@@ -435,7 +435,7 @@ TEST_F(OperationsTest, ACallsSupervisorReplacesTheConfiguredRoute) {
   ScriptedSupervisor other(0x7F000002u);
   serve({});
   writeConf(other.port());  // the configured 127.0.0.1 has nobody on this port
-  other.add(zxtest::reply(230, resultWith({1})));
+  other.add(zx::test::reply(230, resultWith({1})));
   ZxCall call;
   call.supervisor = "127.0.0.2";
   call.timeoutMs = 3000;
@@ -459,9 +459,9 @@ TEST_F(OperationsTest, EveryOperationGivesTheCallersRecordBack) {
                             suspendWork, resumeWork, requeueWork,   completeWork, retireWork};
   std::vector<Answer> answers;
   const int rounds = 2 + 14 + 11 + 4;
-  for (int i = 0; i < rounds; ++i) answers.push_back(zxtest::reply(230, resultWith({})));
-  answers[0] = zxtest::reply(201, jobs(1, 1));
-  answers[1] = zxtest::reply(101, jobs(1, 1));
+  for (int i = 0; i < rounds; ++i) answers.push_back(zx::test::reply(230, resultWith({})));
+  answers[0] = zx::test::reply(201, jobs(1, 1));
+  answers[1] = zx::test::reply(101, jobs(1, 1));
   serve(std::move(answers));
 
   ZxJobList toSubmit;

@@ -72,7 +72,7 @@ void agenda(ZxJob& job, std::initializer_list<const char*> names) {
   }
 }
 
-class PreflightTest : public zxtest::ClientTest {
+class PreflightTest : public zx::test::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
@@ -426,7 +426,7 @@ TEST_F(PreflightTest, SourcesNameWhereTheCompletionTookEachValue) {
 // ---- The same record as submit sends ---------------------------------------------
 
 TEST_F(PreflightTest, ThePreflightShowsExactlyTheRecordSubmitSends) {
-  zxtest::ScriptedSupervisor s;
+  zx::test::ScriptedSupervisor s;
   writeConf(s.port(),
             "client_account = acct\nclient_job_flags = auto_mount,export_environment\n"
             "client_drive_map = {Z:|\\\\srv\\proj}\nclient_path_map = {[direct]\n/home = /net/home\n}\n");
@@ -447,7 +447,7 @@ TEST_F(PreflightTest, ThePreflightShowsExactlyTheRecordSubmitSends) {
   ASSERT_TRUE(run(jobs, report));
   ZxJobList* echo = new ZxJobList;
   echo->append(new ZxJob);
-  s.add(zxtest::reply(201, echo));
+  s.add(zx::test::reply(201, echo));
   ZxJobList accepted;
   ZxCall call;
   ASSERT_TRUE(submit(call, jobs, accepted)) << str(call.reason());

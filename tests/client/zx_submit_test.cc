@@ -23,9 +23,9 @@ using namespace zx;
 
 namespace {
 
-using zxtest::ScriptedSupervisor;
+using zx::test::ScriptedSupervisor;
 
-class SubmitTest : public zxtest::ClientTest {
+class SubmitTest : public zx::test::ClientTest {
  protected:
   // A job type folder `name` under types/ holding `conf` as its job.conf;
   // ZXPATH points at types/.
@@ -234,7 +234,7 @@ TEST_F(SubmitTest, AcceptedJobsComeBackWithTheirIdsInsideARunningJob) {
   ScriptedSupervisor s;
   writeConf(s.port());
   env_.set("ZX_SUPERVISOR", "127.0.0.1").set("ZXJOBID", "12").set("ZXPGRPID", "12").set("ZXPATH", "/p");
-  s.add(zxtest::reply(201, acceptedList(500, 2)));
+  s.add(zx::test::reply(201, acceptedList(500, 2)));
   ZxJobList jobs;
   jobs.append(new ZxJob);
   jobs.append(new ZxJob);
@@ -267,27 +267,27 @@ TEST_F(SubmitTest, AcceptedJobsComeBackWithTheirIdsInsideARunningJob) {
 TEST_F(SubmitTest, EveryFailureLeavesItsReasonInTheLastError) {
   struct Case {
     const char* name;
-    std::function<zxtest::Answer()> answer;  // null: nobody listens
+    std::function<zx::test::Answer()> answer;  // null: nobody listens
     std::string message;
     int code;
   };
   const std::vector<Case> cases = {
-      {"free text refusal", [] { return zxtest::reply(4, new ZxErrorRecord("queue closed")); },
+      {"free text refusal", [] { return zx::test::reply(4, new ZxErrorRecord("queue closed")); },
        "queue closed", 100000},
-      {"error record refusal", [] { return zxtest::reply(3, new ZxErr(3057)); },
+      {"error record refusal", [] { return zx::test::reply(3, new ZxErr(3057)); },
        "supervisor not accepting jobs.", 3057},
-      {"bare refusal", [] { return zxtest::reply(3); }, "unspecifed error", 2051},
-      {"no content", [] { return zxtest::reply(201); }, "ERROR: data returned blank", 2052},
-      {"declared type differs", [] { return zxtest::reply(201, acceptedList(1, 1), 530, 18); },
+      {"bare refusal", [] { return zx::test::reply(3); }, "unspecifed error", 2051},
+      {"no content", [] { return zx::test::reply(201); }, "ERROR: data returned blank", 2052},
+      {"declared type differs", [] { return zx::test::reply(201, acceptedList(1, 1), 530, 18); },
        "general error", 2053},
-      {"not a job list", [] { return zxtest::reply(201, new ZxJobIdList); }, "general error", 2053},
-      {"closed without answer", [] { return zxtest::closeAnswer(); }, "blank message", 16},
+      {"not a job list", [] { return zx::test::reply(201, new ZxJobIdList); }, "general error", 2053},
+      {"closed without answer", [] { return zx::test::closeAnswer(); }, "blank message", 16},
       {"nobody listens", nullptr, "unable to connect to host", 35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<ScriptedSupervisor> s;
-    int port = zxtest::refusingPort();
+    int port = zx::test::refusingPort();
     if (c.answer) {
       s.reset(new ScriptedSupervisor);
       s->add(c.answer());
@@ -321,7 +321,7 @@ TEST_F(SubmitTest, EachSubmissionReadsItsJobTypesAfresh) {
   env_.set("ZX_SUPERVISOR", "127.0.0.1");
   jobType("render", "job_kind = one\n");
   auto submitTwo = [&](const char* expected) {
-    s.add(zxtest::reply(201, acceptedList(1, 2)));
+    s.add(zx::test::reply(201, acceptedList(1, 2)));
     ZxJobList jobs, accepted;
     for (int i = 0; i < 2; ++i) {
       jobs.append(new ZxJob);
@@ -339,7 +339,7 @@ TEST_F(SubmitTest, AnEmptyListIsStillSent) {
   ScriptedSupervisor s;
   writeConf(s.port());
   env_.set("ZX_SUPERVISOR", "127.0.0.1");
-  s.add(zxtest::reply(3, new ZxErr(3056)));
+  s.add(zx::test::reply(3, new ZxErr(3056)));
   ZxJobList jobs, accepted;
   EXPECT_FALSE(submit(jobs, accepted));
   EXPECT_EQ(s.count(), 1);

@@ -465,7 +465,7 @@ TEST(JobHash, ModifyRequestCarriesTheJobAndTheChangedFields) {
   EXPECT_EQ(str(r->fields().get(1)->name()), "name");
   EXPECT_EQ(r->fields().get(0)->sign(), 0);
   // The request travels: it reads back through its binary form.
-  zxtest::Packed request(*r);
+  zx::test::Packed request(*r);
   ASSERT_GT(request.size(), 0);
   ZxModifyCommand back;
   ASSERT_EQ(back.unpack(request.data(), request.size()), 0);
@@ -578,7 +578,7 @@ TEST(JobHash, TheVisitedFieldsAreTheJobHashsKeysAndValues) {
   const ZxJob empty;
   for (const ZxJob* one : {static_cast<const ZxJob*>(j.get()), &empty}) {
     HashTextVisitor visitor;
-    zxjobfields::visitJob(*one, visitor);
+    jobfields::visitJob(*one, visitor);
     EXPECT_EQ(str(visitor.text()), hashOf(*one));
   }
 }

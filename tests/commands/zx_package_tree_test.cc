@@ -275,7 +275,7 @@ TEST(PackageTree, DeepCompactTextIsBounded) {
   // noted (the commands then fail as out of memory) rather than answering a
   // package with the element left out.
   {
-    ZxOutOfMemory::Watch watch;
+    oom::Watch watch;
     EXPECT_EQ(str(compactToPackage(toZx(deep))), "");
     EXPECT_TRUE(watch.failed());
   }
@@ -294,12 +294,12 @@ TEST(PackageTree, OversizedPackagesAreNotWrittenInPart) {
   t.root->addChild(chain(kMaxPackageDepth));  // quoted size about 2^64
   t.root->addChild(scalar("y"));
   {
-    ZxOutOfMemory::Watch watch;
+    oom::Watch watch;
     EXPECT_EQ(str(treeToPackage(t.root)), "");
     EXPECT_TRUE(watch.failed());
   }
   {
-    ZxOutOfMemory::Watch watch;
+    oom::Watch watch;
     Tree small(treeOf("(x y)"));
     EXPECT_EQ(str(treeToPackage(small.root)), "(x y)");
     EXPECT_FALSE(watch.failed());

@@ -67,7 +67,7 @@ bool samePackage(const Json& value, const ZxString& package, std::string& where)
   return false;
 }
 
-class PreflightReportTest : public zxtest::ClientTest {
+class PreflightReportTest : public zx::test::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();

@@ -16,7 +16,7 @@ using namespace zx;
 namespace {
 
 TEST(CallbackLibrary, OneCallbackPerCompleteSection) {
-  zxtest::TempDir tmp;
+  zx::test::TempDir tmp;
   const char* text =
       "[done-job-self]\nlanguage = python\ncode = \"notify()\"\nmax = 3\n"
       "[fail-subjob-self-*]\nlanguage = zexa\ncode = retry-subjob-self\n"
@@ -67,7 +67,7 @@ TEST(CallbackLibrary, OneCallbackPerCompleteSection) {
 }
 
 TEST(CallbackLibrary, MissingFileAddsNothing) {
-  zxtest::TempDir tmp;
+  zx::test::TempDir tmp;
   ZxCallbackList callbacks;
   loadCallbacks(ZxString(tmp.file("absent").c_str()), callbacks);
   loadCallbacks(ZxString(tmp.path().c_str()), callbacks);  // a folder

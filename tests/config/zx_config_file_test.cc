@@ -14,7 +14,7 @@ using namespace zx;
 
 namespace {
 
-using zxtest::TempDir;
+using zx::test::TempDir;
 
 // Every pair as "key=value" lines, sorted by key.
 std::string pairs(const ZxConfigFile& file) {

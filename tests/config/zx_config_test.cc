@@ -20,10 +20,10 @@ using namespace zx;
 
 namespace {
 
-using zxtest::native;
-using zxtest::onPlatform;
-using zxtest::ScopedEnv;
-using zxtest::TempDir;
+using zx::test::native;
+using zx::test::onPlatform;
+using zx::test::ScopedEnv;
+using zx::test::TempDir;
 
 std::string names(const ZxHostNameList& list) {
   std::string out;
@@ -52,7 +52,7 @@ class ConfigTest : public testing::Test {
   void writeConf(const std::string& text) { tmp_.write("etc/zx.conf", text); }
   // The default log folder: under the installation directory here, beside
   // zx.conf on Windows.
-  std::string logs() const { return native(onPlatform(zxtest::defaultInstallDir(), etc_) + "/logs"); }
+  std::string logs() const { return native(onPlatform(zx::test::defaultInstallDir(), etc_) + "/logs"); }
 
   TempDir tmp_;
   ScopedEnv env_;
@@ -74,7 +74,7 @@ void expectDefaults(const ZxConfig& c, const std::string& logs, const std::strin
   EXPECT_EQ(str(c.workerLogmode()), "remote") << what;
   EXPECT_EQ(str(c.supervisorLogpath()), logs) << what;
   EXPECT_EQ(str(c.workerLogpath()), logs) << what;
-  EXPECT_EQ(str(c.workerTemplatePath()), zxtest::defaultJobTypeSearchPath()) << what;
+  EXPECT_EQ(str(c.workerTemplatePath()), zx::test::defaultJobTypeSearchPath()) << what;
   EXPECT_EQ(str(c.clientPriority()), "") << what;
   EXPECT_EQ(str(c.clientPathmap()), "") << what;
   EXPECT_EQ(str(c.clientDomain()), ".") << what;
@@ -112,10 +112,10 @@ TEST_F(ConfigTest, DamagedFilesGiveTheDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    zxtest::TempDir::removeTree(conf);
+    zx::test::TempDir::removeTree(conf);
     c.make();
     // The superuser reads it anyway; Windows has no unreadable mode.
-    if (std::string(c.what) == "unreadable" && (geteuid() == 0 || zxtest::kWindows)) continue;
+    if (std::string(c.what) == "unreadable" && (geteuid() == 0 || zx::test::kWindows)) continue;
     ZxConfig config;
     expectDefaults(config, logs(), c.what);
   }
@@ -319,7 +319,7 @@ TEST_F(ConfigTest, PrintListsTheSettings) {
                                logs() +
                                "\n"
                                "worker_template_path: " +
-                               zxtest::defaultJobTypeSearchPath() +
+                               zx::test::defaultJobTypeSearchPath() +
                                "\n"
                                "worker_path_map: \n"
                                "worker_port: 50011\n"

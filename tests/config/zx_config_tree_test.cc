@@ -135,7 +135,7 @@ TEST(ConfigTreeReferences, Table) {
 }
 
 TEST(ConfigTreeFile, ReadsAFileAndToleratesAMissingOne) {
-  zxtest::TempDir tmp;
+  zx::test::TempDir tmp;
   std::string path = tmp.write("callbacks.conf", "[cb1]\nlanguage = python\ncode = {print(1)}\n[cb2]\n");
   ZxConfigTree tree(ZxString(path.c_str()));
   EXPECT_EQ(dump(tree), "cb1:code=print(1);language=python;|cb2:|");

@@ -38,8 +38,8 @@ class ScopedCwd {
 };
 
 TEST(EnvCapture, TakesTheProcessEnvironmentInOrderAndTheCurrentDirectory) {
-  zxtest::TempDir tmp;
-  zxtest::ScopedEnv env;
+  zx::test::TempDir tmp;
+  zx::test::ScopedEnv env;
   env.set("ZX_TEST_PLAIN", "v").set("ZX_TEST_EQUALS", "a=b=c").set("ZX_TEST_EMPTY", "");
   ScopedCwd cwd;
   ASSERT_EQ(chdir(tmp.path().c_str()), 0);
@@ -51,13 +51,13 @@ TEST(EnvCapture, TakesTheProcessEnvironmentInOrderAndTheCurrentDirectory) {
   record.values().add("old");
   record.mounts().insert(ZxString("Z:"), ZxString("\\\\srv\\kept"));
   record.setUmask(18);
-  zxenv::capture(record);
+  envcapture::capture(record);
 
-  EXPECT_EQ(str(zxenv::get(record, "ZX_TEST_PLAIN")), "v");
-  EXPECT_EQ(str(zxenv::get(record, "ZX_TEST_EQUALS")), "a=b=c");  // split at the first "="
-  EXPECT_EQ(str(zxenv::get(record, "ZX_TEST_EMPTY")), "");
-  EXPECT_EQ(str(zxenv::get(record, "zx_test_plain")), "");  // names compare with case
-  EXPECT_EQ(str(zxenv::get(record, "STALE")), "");          // the lists were replaced
+  EXPECT_EQ(str(envcapture::get(record, "ZX_TEST_PLAIN")), "v");
+  EXPECT_EQ(str(envcapture::get(record, "ZX_TEST_EQUALS")), "a=b=c");  // split at the first "="
+  EXPECT_EQ(str(envcapture::get(record, "ZX_TEST_EMPTY")), "");
+  EXPECT_EQ(str(envcapture::get(record, "zx_test_plain")), "");  // names compare with case
+  EXPECT_EQ(str(envcapture::get(record, "STALE")), "");          // the lists were replaced
   EXPECT_EQ(str(record.cwd()), real);
   EXPECT_EQ(record.umask(), 18);
   // No drive letters here: the drive table stays as it was.
@@ -73,11 +73,11 @@ TEST(EnvCapture, TakesTheProcessEnvironmentInOrderAndTheCurrentDirectory) {
   EXPECT_EQ(record.keys().count(), n);
   EXPECT_EQ(record.values().count(), n);
 
-  zxenv::clearVariables(record);
+  envcapture::clearVariables(record);
   EXPECT_EQ(record.keys().count(), 0);
   EXPECT_EQ(record.values().count(), 0);
   EXPECT_EQ(str(record.cwd()), real);
-  zxenv::clearMounts(record);
+  envcapture::clearMounts(record);
   EXPECT_EQ(record.mounts().count(), 0);
 }
 
@@ -88,9 +88,9 @@ TEST(EnvCapture, GetTakesTheFirstOfRepeatedNames) {
   record.keys().add("A");
   record.values().add("3");
   record.keys().add("B");  // a name without a value (lists out of step)
-  EXPECT_EQ(str(zxenv::get(record, "A")), "1");
-  EXPECT_EQ(str(zxenv::get(record, "B")), "");
-  EXPECT_EQ(str(zxenv::get(record, "")), "");
+  EXPECT_EQ(str(envcapture::get(record, "A")), "1");
+  EXPECT_EQ(str(envcapture::get(record, "B")), "");
+  EXPECT_EQ(str(envcapture::get(record, "")), "");
 }
 
 TEST(DriveMap, LinesOfDriveAndTarget) {
@@ -111,7 +111,7 @@ TEST(DriveMap, LinesOfDriveAndTarget) {
   };
   for (const Case& c : cases) {
     ZxEnv record;
-    zxenv::addDriveMap(record, ZxString(c.text));
+    envcapture::addDriveMap(record, ZxString(c.text));
     EXPECT_EQ(record.mounts().count(), static_cast<int>(c.mounts.size())) << c.text;
     for (const auto& m : c.mounts) EXPECT_EQ(mount(record, m.first), m.second) << c.text;
   }
@@ -121,7 +121,7 @@ TEST(DriveMap, MergesIntoExistingMounts) {
   ZxEnv record;
   record.mounts().insert(ZxString("Z:"), ZxString("old"));
   record.mounts().insert(ZxString("W:"), ZxString("kept"));
-  zxenv::addDriveMap(record, ZxString("Z:|new"));
+  envcapture::addDriveMap(record, ZxString("Z:|new"));
   EXPECT_EQ(mount(record, "Z:"), "new");
   EXPECT_EQ(mount(record, "W:"), "kept");
 }

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace zxtest {
+namespace zx::test {
 
 // The separator the library puts between folder names on this platform.
 #if defined(_WIN32)
@@ -168,4 +168,4 @@ class ScopedEnv {
   std::vector<Saved> saved_;
 };
 
-}  // namespace zxtest
+}  // namespace zx::test

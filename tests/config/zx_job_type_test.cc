@@ -25,14 +25,14 @@ using namespace zx;
 
 namespace {
 
-using zxtest::native;
-using zxtest::onPlatform;
-using zxtest::ScopedEnv;
-using zxtest::TempDir;
+using zx::test::native;
+using zx::test::onPlatform;
+using zx::test::ScopedEnv;
+using zx::test::TempDir;
 
 // `folder` and `name` joined as the library joins them.
 std::string in(const std::string& folder, const std::string& name) {
-  return folder + zxtest::kSeparator + name;
+  return folder + zx::test::kSeparator + name;
 }
 
 ZxString toZx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
@@ -57,7 +57,7 @@ class JobTypeTest : public testing::Test {
     std::string folder = in(dir, name);
     ::mkdir(dir.c_str(), 0755);
     ::mkdir(folder.c_str(), 0755);
-    zxtest::TempDir::removeTree(in(folder, "job.conf"));
+    zx::test::TempDir::removeTree(in(folder, "job.conf"));
     if (FILE* f = std::fopen(in(folder, "job.conf").c_str(), "wb")) {
       std::fwrite(conf.data(), 1, conf.size(), f);
       std::fclose(f);
@@ -263,7 +263,7 @@ TEST(JobTypePaths, ResolvePath) {
   for (const Case& c : cases) {
     std::string expected = c.expected;
     for (char& ch : expected)
-      if (ch == '|') ch = zxtest::kSeparator;
+      if (ch == '|') ch = zx::test::kSeparator;
     EXPECT_EQ(str(ZxJobType::resolvePath(ZxString(c.folder), ZxString(c.path))), expected)
         << c.folder << " + " << c.path;
   }
@@ -307,7 +307,7 @@ TEST_F(JobTypeTest, BrokenJobConfGivesTheDefaults) {
       ::mkdir(in(folder, "job.conf").c_str(), 0755);
     } else if (c.conf == "<fifo>") {
       ::mkdir(folder.c_str(), 0755);
-      if (zxtest::kWindows) continue;  // no named pipe a path can name there
+      if (zx::test::kWindows) continue;  // no named pipe a path can name there
       ASSERT_EQ(mkfifo(in(folder, "job.conf").c_str(), 0600), 0);
     } else if (c.conf == "<none>") {
       ::mkdir(folder.c_str(), 0755);
@@ -353,7 +353,7 @@ TEST_F(JobTypeTest, TypesUnderALongJapaneseFolderNameAreFound) {
   std::string dir = in(types(), "");
   const int prefix = static_cast<int>(dir.size());
   for (int i = 0; i < 127 - prefix; ++i)
-    dir += (i % 60 == 59) ? std::string(1, zxtest::kSeparator) : "\xE6\x97\xA5";
+    dir += (i % 60 == 59) ? std::string(1, zx::test::kSeparator) : "\xE6\x97\xA5";
   fs::create_directories(fs::u8path(in(dir, "maya")));
   std::ofstream(fs::u8path(in(in(dir, "maya"), "job.conf"))) << "detail = found\n";
 #if defined(_WIN32)
@@ -391,7 +391,7 @@ TEST_F(JobTypeTest, SearchFoldersAreDistinctInOrder) {
       // A spelling too long to be listed does not hide a shorter one.
       {longMissing + ";" + longMissing + ";" + t, longMissing + "," + t},
   };
-  if (!zxtest::kWindows) {
+  if (!zx::test::kWindows) {
     // A link to a folder is that folder (Windows tests have no links).
     const std::string link = tmp_.file("link");
     ASSERT_EQ(::symlink(t.c_str(), link.c_str()), 0);
@@ -419,7 +419,7 @@ TEST_F(JobTypeTest, RepeatedSearchFoldersAreListedOnce) {
   const std::string longDir = tmp_.file(std::string(300, 'l'));
   std::string path;
   // Windows holds environment values of at most 32767 characters.
-  const int repeats = zxtest::kWindows ? 40 : 5000;
+  const int repeats = zx::test::kWindows ? 40 : 5000;
   for (int i = 0; i < repeats; ++i) path += longDir + ";";
   path += types();
   for (int i = 0; i < repeats; ++i) path += ";" + types();

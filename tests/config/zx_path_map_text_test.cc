@@ -44,7 +44,7 @@ TEST(PathMapText, SectionsDirectAndLogical) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ZxPathMap map;
-    zxpathmap::addText(map, ZxString(c.text));
+    pathmaptext::addText(map, ZxString(c.text));
     expectPairs(map.directMap(), c.direct, c.text);
     expectPairs(map.logicalMap(), c.logical, c.text);
   }
@@ -54,7 +54,7 @@ TEST(PathMapText, MergesAndReplacesPairs) {
   ZxPathMap map;
   map.directMap().insert(ZxString("a"), ZxString("old"));
   map.directMap().insert(ZxString("k"), ZxString("kept"));
-  zxpathmap::addText(map, ZxString("[direct]\na = new\n"));
+  pathmaptext::addText(map, ZxString("[direct]\na = new\n"));
   expectPairs(map.directMap(), {{"a", "new"}, {"k", "kept"}}, "merge");
 }
 
@@ -63,7 +63,7 @@ TEST(PathMapText, BracedValueOfTheConfigurationFile) {
   ZxConfigFile conf;
   conf.parse(ZxString("client_path_map = {\n[direct]\n/a = /b\n[logical]\nproj = /net/proj\n}\n"));
   ZxPathMap map;
-  zxpathmap::addText(map, conf.get(ZxString("client_path_map")));
+  pathmaptext::addText(map, conf.get(ZxString("client_path_map")));
   expectPairs(map.directMap(), {{"/a", "/b"}}, "braced");
   expectPairs(map.logicalMap(), {{"proj", "/net/proj"}}, "braced");
 }

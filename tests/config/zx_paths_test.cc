@@ -13,13 +13,13 @@ using namespace zx;
 
 namespace {
 
-using zxtest::kWindows;
-using zxtest::native;
-using zxtest::onPlatform;
-using zxtest::ScopedEnv;
-using zxtest::TempDir;
+using zx::test::kWindows;
+using zx::test::native;
+using zx::test::onPlatform;
+using zx::test::ScopedEnv;
+using zx::test::TempDir;
 
-const std::string kDefaultInstall = zxtest::defaultInstallDir();
+const std::string kDefaultInstall = zx::test::defaultInstallDir();
 
 // The value of an environment variable the system sets ("" when unset).
 std::string systemValue(const char* name) {
@@ -67,7 +67,7 @@ TEST_F(PathsTest, StringTableWithTheBaseFolders) {
   std::string run = tmp.mkdir("run", 0700);
   // The temporary folder: XDG_RUNTIME_DIR here, TMP (with the trailing
   // separator the system's answer carries) on Windows.
-  env.set("ZX_CONF_DIR", k).set("XDG_RUNTIME_DIR", run).set("TMP", run + zxtest::kSeparator);
+  env.set("ZX_CONF_DIR", k).set("XDG_RUNTIME_DIR", run).set("TMP", run + zx::test::kSeparator);
   const std::string i = onPlatform("/apps/zexa", "C:\\Apps\\zexa");
   offerInstallDir(i.c_str(), kInstallDirFromEnvironment);
   // The data folder: the installation directory here, beside zx.conf on
@@ -174,7 +174,7 @@ TEST_F(PathsTest, ConfigurationFileDefaultsToTheSystemFolder) {
   EXPECT_EQ(str(defaultString(ZxSetting::kConfigFile)), native(k + "/zx.conf"));
   EXPECT_EQ(str(defaultString(ZxSetting::kConfigFolder)), k);
   // With the default installation directory.
-  EXPECT_EQ(str(defaultString(ZxSetting::kJobTypeSearchPath)), zxtest::defaultJobTypeSearchPath());
+  EXPECT_EQ(str(defaultString(ZxSetting::kJobTypeSearchPath)), zx::test::defaultJobTypeSearchPath());
   EXPECT_EQ(str(defaultString(ZxSetting::kSupervisorLogPath)),
             native(onPlatform(kDefaultInstall, k) + "/logs"));
 }
@@ -250,7 +250,7 @@ TEST(ParentDir, SkipsSeparatorsAndTheLastComponent) {
       {"///", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(str(parentDir(c.path)), c.parent + std::string(1, zxtest::kSeparator)) << c.path;
+    EXPECT_EQ(str(parentDir(c.path)), c.parent + std::string(1, zx::test::kSeparator)) << c.path;
 }
 
 TEST_F(PathsTest, JobTypeSearchPathFollowsTheInstallDir) {
@@ -267,7 +267,7 @@ TEST_F(PathsTest, JobTypeSearchPathFollowsTheInstallDir) {
       // The 32-bit program folder is searched too where there is one.
       {"C:\\Program Files\\kvl\\zexa", onPlatform("C:\\Program Files\\kvl\\zexa/types;C:\\Program "
                                                   "Files\\kvl/jobtypes;C:\\Program Files\\kvl/jobtypes",
-                                                  zxtest::defaultJobTypeSearchPath())},
+                                                  zx::test::defaultJobTypeSearchPath())},
   };
   for (const Case& c : cases) {
     resetInstallDir();

@@ -27,8 +27,8 @@ using namespace zx;
 
 namespace {
 
-using meltest::MelRun;
 using nlohmann::json;
+using zx::meltest::MelRun;
 
 // The job a hash of MEL's answer describes.
 std::unique_ptr<ZxJob> jobOf(const json& hash) {
@@ -85,7 +85,7 @@ class CommandsAgainstSupervisor : public testing::Test {
 
   // Runs `script` and answers its JSON lines; every statement must succeed.
   static std::vector<json> mel(const std::string& script) {
-    MelRun r = meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script});
+    MelRun r = zx::meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script});
     EXPECT_EQ(r.status, 0) << script << "\n" << r.out << r.err;
     return r.json();
   }
@@ -109,8 +109,8 @@ class CommandsAgainstSupervisor : public testing::Test {
     return jobOf(lines[0]["result"][0])->id();
   }
 
-  zxtest::TempDir tmp_;
-  zxtest::ScopedEnv env_;
+  zx::test::TempDir tmp_;
+  zx::test::ScopedEnv env_;
 };
 
 TEST_F(CommandsAgainstSupervisor, SubmittedJobsComeBackNumberedAndJobinfoFindsThem) {
@@ -250,7 +250,7 @@ TEST_F(CommandsAgainstSupervisor, UnknownJobsAffectNothingAndRefusalsShowTheirRe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
-    MelRun r = meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", c.statement});
+    MelRun r = zx::meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", c.statement});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     std::vector<json> failed = r.json();
     ASSERT_EQ(failed.size(), 1u) << r.out << r.err;

@@ -10,9 +10,9 @@
 
 namespace {
 
-using meltest::MelRun;
-using meltest::runMelhost;
-using meltest::TempDir;
+using zx::meltest::MelRun;
+using zx::meltest::runMelhost;
+using zx::meltest::TempDir;
 
 struct OutputCase {
   const char* what;

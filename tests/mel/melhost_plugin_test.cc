@@ -10,9 +10,9 @@
 
 namespace {
 
-using meltest::MelRun;
-using meltest::runMelhost;
-using meltest::TempDir;
+using zx::meltest::MelRun;
+using zx::meltest::runMelhost;
+using zx::meltest::TempDir;
 
 const char* const kCommandNames[] = {
     "zxremove",     "zxmodify",    "zxkill",      "zxretire",           "zxinterrupt",  "zxpreempt",
@@ -262,7 +262,7 @@ TEST(MelPlugin, ExecuteCommandAndSourceFileCallBackIntoMel) {
   EXPECT_NE(r.out.find("inner\n"), std::string::npos);
   EXPECT_NE(r.out.find("\n7\n"), std::string::npos) << r.out;
   // The probe's uninitializePlugin runs MEL at the end, including an unknown procedure with display off.
-  EXPECT_TRUE(meltest::endsWith(r.out, "probe unloaded\n")) << r.out;
+  EXPECT_TRUE(zx::meltest::endsWith(r.out, "probe unloaded\n")) << r.out;
 }
 
 TEST(MelPlugin, MessagesAndFailures) {
@@ -300,7 +300,7 @@ TEST(MelPlugin, DemoScriptRuns) {
   MelRun r = runMelhost({"-p", ZX_PLUGIN_PATH, std::string(ZX_SOURCE_DIR) + "/examples/demo.mel"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("plug-in version 5.4-0\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(meltest::endsWith(r.out, "\ndone\n")) << r.out;
+  EXPECT_TRUE(zx::meltest::endsWith(r.out, "\ndone\n")) << r.out;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace meltest {
+namespace zx::meltest {
 
 struct MelRun {
   int status = -1;  // exit status; -1 when the child did not exit normally
@@ -269,4 +269,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace meltest
+}  // namespace zx::meltest

@@ -9,8 +9,8 @@
 
 namespace {
 
-using meltest::MelRun;
-using meltest::runMelhost;
+using zx::meltest::MelRun;
+using zx::meltest::runMelhost;
 
 TEST(MelhostUi, MenusAndItems) {
   struct Case {

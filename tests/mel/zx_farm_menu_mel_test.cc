@@ -11,8 +11,8 @@
 
 namespace {
 
-using meltest::MelRun;
-using meltest::runMelhost;
+using zx::meltest::MelRun;
+using zx::meltest::runMelhost;
 
 const std::string kShippedTypes = std::string(ZX_SOURCE_DIR) + "/jobtypes";
 
@@ -29,8 +29,8 @@ class MelJobTypes : public testing::Test {
     return runMelhost({"--json", "-c", "loadPlugin \"" + std::string(ZX_PLUGIN_PATH) + "\"; " + statements});
   }
 
-  zxtest::TempDir tmp_;
-  zxtest::ScopedEnv env_;
+  zx::test::TempDir tmp_;
+  zx::test::ScopedEnv env_;
 };
 
 const nlohmann::json kMenuItems = {
@@ -136,7 +136,7 @@ TEST_F(MelJobTypes, JobTypeCommandsThroughMel) {
   };
   // The library joins a type's folder and a relative value with the
   // platform's separator.
-  const std::string sep = zxtest::kWindows ? "\\" : "/";
+  const std::string sep = zx::test::kWindows ? "\\" : "/";
   const Case cases[] = {
       {"zxjobconfig maya maya_menu 1", true, kShippedTypes + sep + "maya" + sep + "zx_menu.mel"},
       {"zxjobconfig \"maya\" \"maya_menu\" \"0\"", true, "zx_menu.mel"},

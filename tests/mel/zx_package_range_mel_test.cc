@@ -10,8 +10,8 @@
 
 namespace {
 
-using meltest::MelRun;
-using meltest::runMelhost;
+using zx::meltest::MelRun;
+using zx::meltest::runMelhost;
 
 TEST(MelPackageAndRangeCommands, AnswerAsScriptsExpect) {
   struct Case {

@@ -19,8 +19,8 @@ using namespace zx;
 
 namespace {
 
-using meltest::MelRun;
 using nlohmann::json;
+using zx::meltest::MelRun;
 
 const std::string kShippedTypes = std::string(ZX_SOURCE_DIR) + "/jobtypes";
 
@@ -66,7 +66,7 @@ std::vector<std::string> linesStarting(const std::string& text, const std::strin
   return out;
 }
 
-class MelPreflightTest : public zxtest::ClientTest {
+class MelPreflightTest : public zx::test::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
@@ -80,7 +80,7 @@ class MelPreflightTest : public zxtest::ClientTest {
     writeConf(1, "client_drive_map = {Z:|\\\\srv\\proj}\n");
   }
   static MelRun mel(const std::string& script) {
-    return meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script});
+    return zx::meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script});
   }
   std::string scene_;
 };
@@ -116,15 +116,15 @@ TEST_F(MelPreflightTest, PlantedProblemsAreReadFromTheReportAndShown) {
       "finding 1 warning path.temp package.scene",
       "finding 2 warning path.temp package[0]",
       "finding 2 error path.missing package[1]",
-      zxtest::kWindows ? "finding 3 error path.missing package.texture"
-                       : "finding 3 warning path.unmapped package.texture",
+      zx::test::kWindows ? "finding 3 error path.missing package.texture"
+                         : "finding 3 warning path.unmapped package.texture",
       "finding 4 note path.mapped package.scene",
       "finding 5 warning frames.overlap agenda[1]",
       "finding 6 note chunk.short agenda[2]",
       "finding 7 error jobtype.refused prototype",
       "finding 8 warning priority.range priority",
   };
-  if (zxtest::kWindows) expected.insert(expected.begin() + 5, "finding 4 error path.missing package.scene");
+  if (zx::test::kWindows) expected.insert(expected.begin() + 5, "finding 4 error path.missing package.scene");
   EXPECT_EQ(linesStarting(r.out, "finding "), expected) << r.out << r.err;
 
   // The Script Editor: errors with the statement, warnings on their own lines.
@@ -136,7 +136,7 @@ TEST_F(MelPreflightTest, PlantedProblemsAreReadFromTheReportAndShown) {
                    "library version 9.0 or later (minimum_zexa_version), and this is 5.4. [jobtype.refused]"),
       1u)
       << r.out;
-  EXPECT_EQ(errors.size(), zxtest::kWindows ? 4u : 2u) << r.out;
+  EXPECT_EQ(errors.size(), zx::test::kWindows ? 4u : 2u) << r.out;
   EXPECT_NE(r.err.find("// Warning: job 5 (overlap): agenda[1]: The work item '5-10' repeats frame 5 of the "
                        "work item '1-5', so those frames render more than once. [frames.overlap] //"),
             std::string::npos)
@@ -164,19 +164,19 @@ TEST_F(MelPreflightTest, AReportWithoutFindingsAndRefusedArguments) {
 class MelMenuPreflightTest : public MelPreflightTest {
  protected:
   MelRun submit(const std::string& scene, bool anyway = false) {
-    server_.reset(new zxtest::ScriptedSupervisor);
+    server_.reset(new zx::test::ScriptedSupervisor);
     ZxJobList* accepted = new ZxJobList;
     ZxJob* job = new ZxJob;
     job->setId(77);
     accepted->append(job);
-    server_->add(zxtest::reply(201, accepted));
+    server_->add(zx::test::reply(201, accepted));
     writeConf(server_->port());
     env_.set("ZX_SUPERVISOR", "127.0.0.1");
-    return meltest::runMelhost(
+    return zx::meltest::runMelhost(
         {"-p", ZX_PLUGIN_PATH, "-c",
          "zx_menu_submit_job(" + melQuoted(scene) + ", 1, 3, " + (anyway ? "1" : "0") + ")"});
   }
-  std::unique_ptr<zxtest::ScriptedSupervisor> server_;
+  std::unique_ptr<zx::test::ScriptedSupervisor> server_;
 };
 
 TEST_F(MelMenuPreflightTest, TheSubmitItemChecksFirstAndSendsNothingWhileThereAreErrors) {

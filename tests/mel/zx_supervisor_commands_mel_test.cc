@@ -29,10 +29,10 @@ using namespace zx;
 
 namespace {
 
-using meltest::MelRun;
 using nlohmann::json;
-using zxtest::Answer;
-using zxtest::ScriptedSupervisor;
+using zx::meltest::MelRun;
+using zx::test::Answer;
+using zx::test::ScriptedSupervisor;
 
 // ---- what was sent, as text --------------------------------------------------------
 
@@ -88,7 +88,7 @@ std::string melQuoted(const std::string& text) {
 template <class R>
 std::string packed(const R& record) {
   R copy(record);
-  zxtest::Packed copyPacked(copy);
+  zx::test::Packed copyPacked(copy);
   return std::string(copyPacked.data(), static_cast<size_t>(copyPacked.size()));
 }
 
@@ -114,7 +114,7 @@ ZxJob job(int id, const char* name) {
   return j;
 }
 
-class MelSupervisorTest : public zxtest::ClientTest {
+class MelSupervisorTest : public zx::test::ClientTest {
  protected:
   void serve(std::vector<Answer> answers) {
     server_.reset(new ScriptedSupervisor);
@@ -125,11 +125,11 @@ class MelSupervisorTest : public zxtest::ClientTest {
   // Connections to the configured supervisor are refused.
   void serveNobody() {
     server_.reset();
-    writeConf(zxtest::refusingPort());
+    writeConf(zx::test::refusingPort());
     env_.set("ZX_SUPERVISOR", "127.0.0.1");
   }
   static MelRun mel(const std::string& script) {
-    return meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script});
+    return zx::meltest::runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script});
   }
   int requests() const { return server_ ? server_->count() : 0; }
   std::unique_ptr<ZxMessage> sent(int i) const {
@@ -170,7 +170,7 @@ TEST_F(MelSupervisorTest, EveryJobControlCommandSendsItsCodeAndAnswersTheAffecte
   std::vector<Answer> answers;
   std::string script;
   for (const Case& c : cases) {
-    answers.push_back(zxtest::reply(230, affected({ZxJobId(12), ZxJobId(13, 2)})));
+    answers.push_back(zx::test::reply(230, affected({ZxJobId(12), ZxJobId(13, 2)})));
     script += std::string(c.command) + (c.code == 211 ? " \"{priority 10}\"" : "") + " 12 \"13.2\";\n";
   }
   serve(std::move(answers));
@@ -224,7 +224,7 @@ TEST_F(MelSupervisorTest, JobArgumentsBecomeIdsAndFiltersInTheirOrder) {
   std::vector<Answer> answers;
   std::string script;
   for (const Case& c : cases) {
-    answers.push_back(zxtest::reply(230, affected({})));
+    answers.push_back(zx::test::reply(230, affected({})));
     script += c.statement + ";\n";
   }
   serve(std::move(answers));
@@ -246,7 +246,7 @@ TEST_F(MelSupervisorTest, JobArgumentsBecomeIdsAndFiltersInTheirOrder) {
 }
 
 TEST_F(MelSupervisorTest, ModifySendsTheHashFieldsAndTakesIdsFromTheSecondArgument) {
-  serve({zxtest::reply(230, affected({ZxJobId(12)}))});
+  serve({zx::test::reply(230, affected({ZxJobId(12)}))});
   MelRun r =
       mel("string $r[] = `zxmodify \"{priority 10 name new bogus 1 name newer}\" -user bob 12`;\n"
           "print (size($r) + \" \" + $r[0] + \"\\n\");");
@@ -298,7 +298,7 @@ TEST_F(MelSupervisorTest, JobControlFailureRows) {
   }
   EXPECT_EQ(requests(), 0);
 
-  serve({zxtest::reply(4, new ZxErrorRecord("not your job")), zxtest::reply(3, new ZxErr(3063))});
+  serve({zx::test::reply(4, new ZxErrorRecord("not your job")), zx::test::reply(3, new ZxErr(3063))});
   EXPECT_EQ(failing("zxkill 12")["errors"], json({"couldn't obtain data from supervisor.", "not your job"}));
   EXPECT_EQ(failing("zxmodify \"{priority 1}\" 12")["errors"],
             json({"couldn't obtain data from supervisor.", "couldn't find jobs(s)."}));
@@ -351,7 +351,7 @@ TEST_F(MelSupervisorTest, JobinfoQueriesAndAnswersOneHashPerJob) {
   std::vector<Answer> answers;
   std::string script;
   for (const Case& c : cases) {
-    answers.push_back(zxtest::reply(101, listOf({&a, &b})));
+    answers.push_back(zx::test::reply(101, listOf({&a, &b})));
     script += c.statement + ";\n";
   }
   serve(std::move(answers));
@@ -373,14 +373,14 @@ TEST_F(MelSupervisorTest, JobinfoQueriesAndAnswersOneHashPerJob) {
 }
 
 TEST_F(MelSupervisorTest, JobinfoWithNothingFoundIsAnEmptyArray) {
-  serve({zxtest::reply(101, new ZxJobList)});
+  serve({zx::test::reply(101, new ZxJobList)});
   MelRun r = mel("string $r[] = `zxjobinfo -user all`; print (\"found \" + size($r) + \"\\n\");");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("found 0\n"), std::string::npos) << r.out;
 }
 
 TEST_F(MelSupervisorTest, JobinfoFailureRows) {
-  serve({zxtest::reply(4, new ZxErr(3063)), zxtest::reply(101)});
+  serve({zx::test::reply(4, new ZxErr(3063)), zx::test::reply(101)});
   EXPECT_EQ(failing("zxjobinfo -foo")["errors"], json({"ERROR: unknown option -foo\n"}));
   EXPECT_EQ(failing("zxjobinfo -user")["errors"], json({"ERROR: parameter '-user' missing input\n"}));
   EXPECT_EQ(requests(), 0);
@@ -398,7 +398,7 @@ TEST_F(MelSupervisorTest, JobinfoFailureRows) {
 TEST_F(MelSupervisorTest, SubmitSendsOneJobPerHashAndAnswersTheAcceptedJobs) {
   const ZxJob a = job(100, "a");
   const ZxJob b = job(101, "b");
-  serve({zxtest::reply(201, listOf({&a, &b})), zxtest::reply(201, listOf({&a, &b, &b}))});
+  serve({zx::test::reply(201, listOf({&a, &b})), zx::test::reply(201, listOf({&a, &b, &b}))});
   MelRun r =
       mel("zxsubmit \"{name a}\" \"{name b}\";\n"
           "string $more[] = {\"{name c}\", \"{name d}\"};\n"
@@ -429,7 +429,7 @@ TEST_F(MelSupervisorTest, SubmitSendsOneJobPerHashAndAnswersTheAcceptedJobs) {
 }
 
 TEST_F(MelSupervisorTest, SubmitFailureRows) {
-  serve({zxtest::reply(3, new ZxErr(3057)), zxtest::reply(4, new ZxErrorRecord("queue closed"))});
+  serve({zx::test::reply(3, new ZxErr(3057)), zx::test::reply(4, new ZxErrorRecord("queue closed"))});
   EXPECT_EQ(failing("zxsubmit")["errors"], json({"at least one job must be specified."}));
   EXPECT_EQ(requests(), 0);
   // A nested level left unquoted would lose the agenda and the package:
@@ -451,8 +451,8 @@ TEST_F(MelSupervisorTest, SubmitFailureRows) {
 // earlier command left behind (every pair of failures is in
 // tests/plugin/zx_supervisor_commands_test.cc).
 TEST_F(MelSupervisorTest, AFailedCommandShowsItsOwnReasonNeverAnEarlierOne) {
-  serve({zxtest::reply(4, new ZxErrorRecord("stale reason")), zxtest::reply(4),
-         zxtest::reply(4, new ZxErrorRecord("stale reason")), zxtest::reply(101, new ZxJobIdList)});
+  serve({zx::test::reply(4, new ZxErrorRecord("stale reason")), zx::test::reply(4),
+         zx::test::reply(4, new ZxErrorRecord("stale reason")), zx::test::reply(101, new ZxJobIdList)});
   MelRun r =
       mel("catch(`zxsubmit \"{name a}\"`);\n"
           "catch(`zxkill 12`);\n"
@@ -507,7 +507,7 @@ TEST_F(MelSupervisorTest, AJobHashTravelsThroughSubmitAndJobinfo) {
     sub->setStatus(ZxStatus(s == 0 ? 16 : 336));
     kept.subjobs().append(sub);
   }
-  serve({zxtest::reply(201, listOf({&kept})), zxtest::reply(101, listOf({&kept}))});
+  serve({zx::test::reply(201, listOf({&kept})), zx::test::reply(101, listOf({&kept}))});
 
   MelRun r =
       mel("string $hash = " + melQuoted(hash) + ";\nzxsubmit $hash;\nzxjobinfo -long -user all 4711;\n");

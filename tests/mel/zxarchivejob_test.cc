@@ -15,9 +15,9 @@ using namespace zx;
 
 namespace {
 
-using meltest::MelRun;
-using meltest::runMelhost;
-using meltest::TempDir;
+using zx::meltest::MelRun;
+using zx::meltest::runMelhost;
+using zx::meltest::TempDir;
 
 MelRun mel(const std::string& script) { return runMelhost({"-p", ZX_PLUGIN_PATH, "--json", "-c", script}); }
 

@@ -25,8 +25,8 @@ using namespace zx;
 
 namespace {
 
-using zxtest::Answer;
-using zxtest::ScriptedSupervisor;
+using zx::test::Answer;
+using zx::test::ScriptedSupervisor;
 
 ZxJobList* threeJobs() {
   ZxJobList* list = new ZxJobList;
@@ -45,7 +45,7 @@ ZxResult* resultOf(int first, int n) {
   return r;
 }
 
-class ClientBoundary : public zxtest::ClientTest {
+class ClientBoundary : public zx::test::ClientTest {
  protected:
   // Runs `operation` with its n-th allocation failed, against a supervisor
   // that answers `answer`; true when the run succeeded. `whole` tells a
@@ -65,7 +65,7 @@ class ClientBoundary : public zxtest::ClientTest {
       long long count = 0;
       bool fired = false;
       {
-        zxtest::FailNthAllocation failing(n);
+        zx::test::FailNthAllocation failing(n);
         ok = operation();
         count = failing.count();
         fired = failing.fired();
@@ -92,7 +92,7 @@ TEST_F(ClientBoundary, QueryFailsWholeOrAnswersWhole) {
   query.filterList().append(makeFilter("id", "40,41,42"));
   ZxJobList found;
   failEachAllocation(
-      "query", [] { return zxtest::reply(101, threeJobs()); },
+      "query", [] { return zx::test::reply(101, threeJobs()); },
       [&] {
         found.clear();
         return queryJobs(query, found);
@@ -108,7 +108,7 @@ TEST_F(ClientBoundary, SubmitFailsWholeOrAnswersWhole) {
   jobs.append(new ZxJob);
   ZxJobList accepted;
   failEachAllocation(
-      "submit", [] { return zxtest::reply(101, threeJobs()); },
+      "submit", [] { return zx::test::reply(101, threeJobs()); },
       [&] {
         accepted.clear();
         return submit(jobs, accepted);
@@ -122,7 +122,7 @@ TEST_F(ClientBoundary, JobCommandFailsWholeOrAnswersWhole) {
   command.jobIdList().append(new ZxJobId(12));
   ZxJobIdList affected;
   failEachAllocation(
-      "kill", [] { return zxtest::reply(230, resultOf(12, 2)); },
+      "kill", [] { return zx::test::reply(230, resultOf(12, 2)); },
       [&] {
         affected.clear();
         return killJobs(command, affected);

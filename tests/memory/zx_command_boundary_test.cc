@@ -76,7 +76,7 @@ Outcome runGuarded(RecordingHost& host, const char* name, const MArgList& args, 
   host.messages.clear();
   mayahost::currentResult().clear();
   {
-    zxtest::FailNthAllocation failing(n);
+    zx::test::FailNthAllocation failing(n);
     o.status = command->doIt(args);
     o.allocations = failing.count();
     o.fired = failing.fired();
@@ -160,7 +160,7 @@ TEST_F(CommandBoundary, EveryFailedAllocationFailsTheCommandOrChangesNothing) {
 // The commands that ask the supervisor, against a scripted one on loopback:
 // whichever allocation fails, in the command or in the client operation it
 // runs, the command fails with the boundary's one line and no other.
-class SupervisorCommandBoundary : public zxtest::ClientTest {
+class SupervisorCommandBoundary : public zx::test::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
@@ -177,21 +177,21 @@ TEST_F(SupervisorCommandBoundary, AFailedAllocationShowsOneLine) {
   struct Case {
     const char* command;
     std::vector<Arg> args;
-    zxtest::Answer (*answer)();
+    zx::test::Answer (*answer)();
   } cases[] = {
       {"zxsubmit",
        {s("{name a}")},
        [] {
          ZxJobList* jobs = new ZxJobList;
          jobs->append(new ZxJob);
-         return zxtest::reply(ZxReplyTag::kDone, jobs);
+         return zx::test::reply(ZxReplyTag::kDone, jobs);
        }},
       {"zxmodify",
        {s("{priority 1}"), s("12")},
        [] {
          ZxResult* result = new ZxResult;
          result->jobIdList().append(new ZxJobId(12));
-         return zxtest::reply(ZxReplyTag::kDone, result);
+         return zx::test::reply(ZxReplyTag::kDone, result);
        }},
   };
   for (const Case& c : cases) {
@@ -202,7 +202,7 @@ TEST_F(SupervisorCommandBoundary, AFailedAllocationShowsOneLine) {
     int failures = 0;
     for (long long n = 0; n == 0 || n <= total; n += n == 0 ? 1 : (total > 400 ? total / 400 : 1)) {
       SCOPED_TRACE("allocation " + std::to_string(n));
-      zxtest::ScriptedSupervisor server;
+      zx::test::ScriptedSupervisor server;
       server.add(c.answer());
       writeConf(server.port());
       env_.set("ZX_SUPERVISOR", "127.0.0.1");

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace zxtest {
+namespace zx::test {
 
 // While it lives: the n-th allocation after its construction (n = 1 is the
 // next one) fails, once, and later ones succeed. With n = 0 nothing fails
@@ -41,4 +41,4 @@ class FailLargeAllocations {
 // build without it; the run at exit still checks there).
 bool leaked();
 
-}  // namespace zxtest
+}  // namespace zx::test

@@ -55,7 +55,7 @@ void* allocateOrThrow(size_t n) {
 
 }  // namespace
 
-namespace zxtest {
+namespace zx::test {
 
 FailNthAllocation::FailNthAllocation(long long n) {
   g_fired = false;
@@ -85,7 +85,7 @@ bool leaked() {
 #endif
 }
 
-}  // namespace zxtest
+}  // namespace zx::test
 
 void* operator new(size_t n) { return allocateOrThrow(n); }
 void* operator new[](size_t n) { return allocateOrThrow(n); }

@@ -30,7 +30,7 @@ using namespace zx;
 
 namespace {
 
-using zxtest::leaked;
+using zx::test::leaked;
 
 std::string textOf(const ZxStringList& list) {
   std::string text;
@@ -62,7 +62,7 @@ TEST(BuildersUnderFailingMemory, NoteEveryFailureAndAnswerWholeOtherwise) {
   entries.add("EMPTY=");
   entries.add("NO_EQUALS");
   std::optional<ZxEnvSnapshot> snapshot;
-  zxtest::TempDir folder;
+  zx::test::TempDir folder;
   for (int i = 0; i < 12; ++i) folder.write(longWord + std::to_string(i), "x");
   bool listed = false;
   JobSelection jobs;
@@ -137,9 +137,9 @@ TEST(BuildersUnderFailingMemory, NoteEveryFailureAndAnswerWholeOtherwise) {
       b.reset();
       bool noted = false;
       {
-        ZxOutOfMemory::Watch watch;
+        oom::Watch watch;
         {
-          zxtest::FailNthAllocation failing(n);
+          zx::test::FailNthAllocation failing(n);
           EXPECT_NO_THROW(b.build());
           reachedTheEnd = !failing.fired();
         }

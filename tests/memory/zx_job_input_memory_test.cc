@@ -51,7 +51,7 @@ TEST(JobInputUnderFailingMemory, ReadsWholeOrFailsWithOutOfMemory) {
       jobs.append(new ZxJob);
       bool ok = false;
       {
-        zxtest::FailNthAllocation failing(n);
+        zx::test::FailNthAllocation failing(n);
         EXPECT_NO_THROW(ok = readJobs(input.data(), input.size(), jobs, error));
         reachedTheEnd = !failing.fired();
       }
@@ -63,7 +63,7 @@ TEST(JobInputUnderFailingMemory, ReadsWholeOrFailsWithOutOfMemory) {
         EXPECT_EQ(jobs.count(), 1);
       }
       jobs.clear();
-      ASSERT_FALSE(zxtest::leaked());
+      ASSERT_FALSE(zx::test::leaked());
     }
     EXPECT_TRUE(reachedTheEnd);
   }

@@ -62,7 +62,7 @@ class LargeInputs : public JobTypeFolders {
     mayahost::currentResult().clear();
     Outcome o;
     if (limit > 0) {
-      zxtest::FailLargeAllocations failing(limit);
+      zx::test::FailLargeAllocations failing(limit);
       o.status = command->doIt(list);
     } else {
       o.status = command->doIt(list);

@@ -25,7 +25,7 @@ using namespace zx;
 
 namespace {
 
-using zxtest::leaked;
+using zx::test::leaked;
 
 ZxStringHash filledHash(int entries) {
   ZxStringHash h;
@@ -84,8 +84,8 @@ TEST(OwnershipUnderFailingMemory, NothingLeaksWhicheverAllocationFails) {
     bool reachedTheEnd = false;
     for (long long n = 1; n < 100000 && !reachedTheEnd; ++n) {
       {
-        ZxOutOfMemory::Watch watch;
-        zxtest::FailNthAllocation failing(n);
+        oom::Watch watch;
+        zx::test::FailNthAllocation failing(n);
         c.run();
         reachedTheEnd = !failing.fired();
       }
@@ -114,10 +114,10 @@ TEST(OwnershipUnderFailingMemory, TextFormReadingFailsWholeWhicheverAllocationFa
     int result = -1;
     bool noted = false;
     {
-      ZxOutOfMemory::Watch watch;
+      oom::Watch watch;
       ZxMessage m;
       {
-        zxtest::FailNthAllocation failing(n);
+        zx::test::FailNthAllocation failing(n);
         result = m.fromText(text.data(), static_cast<int>(text.size()));
         reachedTheEnd = !failing.fired();
       }
@@ -147,8 +147,8 @@ TEST(HashTakeUnderFailingMemory, TheValueStaysWhenItsNewHomeCannotBeHad) {
   ZxString* taken = nullptr;
   bool noted = false;
   {
-    ZxOutOfMemory::Watch watch;
-    zxtest::FailNthAllocation failing(1);
+    oom::Watch watch;
+    zx::test::FailNthAllocation failing(1);
     taken = hash.take(key);
     ASSERT_TRUE(failing.fired());
     noted = watch.failed();
@@ -186,15 +186,15 @@ TEST(MessageUnderFailingMemory, AContentThatCannotBeMadeIsOutOfMemoryNotUnregist
     Reasons reporter;
     reporter.reasons.reserve(8);  // the reporter's own pushes must not fail
     {
-      ZxOutOfMemory::Watch watch;
+      oom::Watch watch;
       ZxMessage m;
-      zxtest::FailNthAllocation failing(k);
+      zx::test::FailNthAllocation failing(k);
       m.unpack(bytes.data(), static_cast<int>(bytes.size()), &reporter);
       reachedTheEnd = !failing.fired();
     }
     for (const char* why : reporter.reasons) {
-      EXPECT_STRNE(why, zxdrop::kUnknownClass);
-      if (std::string(why) == zxdrop::kNoMemory) sawOutOfMemory = true;
+      EXPECT_STRNE(why, drop::kUnknownClass);
+      if (std::string(why) == drop::kNoMemory) sawOutOfMemory = true;
     }
   }
   EXPECT_TRUE(reachedTheEnd);

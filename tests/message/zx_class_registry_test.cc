@@ -153,7 +153,7 @@ TEST(ZxServerRecord, KeepsItsFieldsAndEncodesThemBack) {
   resources->addObject(10, resource);
   host->addObject(3, resources);
   host->addString(4, "second");
-  zxtest::Packed hostPacked(*host);
+  zx::test::Packed hostPacked(*host);
   ASSERT_GT(hostPacked.size(), 4);
   const std::string bytes(hostPacked.data(), static_cast<size_t>(hostPacked.size()));
 
@@ -162,7 +162,7 @@ TEST(ZxServerRecord, KeepsItsFieldsAndEncodesThemBack) {
   EXPECT_EQ(back.fieldCount(), 4);
   ASSERT_NE(back.firstString(), nullptr);
   EXPECT_EQ(*back.firstString(), "render07");
-  zxtest::Packed backPacked(back);
+  zx::test::Packed backPacked(back);
   ASSERT_GT(backPacked.size(), 4);
   EXPECT_EQ(std::string(backPacked.data(), backPacked.size()), bytes);
 
@@ -172,7 +172,7 @@ TEST(ZxServerRecord, KeepsItsFieldsAndEncodesThemBack) {
   ZxServerRecord copy(back);
   back.unpack("\0\0\0\1\0\1\0\3\0\0\0\0", 12);
   EXPECT_EQ(back.fieldCount(), 1);
-  zxtest::Packed copyPacked(copy);
+  zx::test::Packed copyPacked(copy);
   ASSERT_GT(copyPacked.size(), 4);
   EXPECT_EQ(std::string(copyPacked.data(), copyPacked.size()), bytes);
 
@@ -181,7 +181,7 @@ TEST(ZxServerRecord, KeepsItsFieldsAndEncodesThemBack) {
   ZxServerRecord scalars(43, "report");
   ASSERT_EQ(scalars.unpack(withScalars, sizeof withScalars), ZxPack::kOk);
   EXPECT_EQ(scalars.fieldCount(), 2);
-  zxtest::Packed scalarsPacked(scalars);
+  zx::test::Packed scalarsPacked(scalars);
   ASSERT_EQ(scalarsPacked.size(), 14);
   EXPECT_EQ(std::string(scalarsPacked.data(), 14),
             std::string(reinterpret_cast<const char*>(withScalars), 14));
@@ -194,7 +194,7 @@ TEST(ZxServerRecord, DamagedInputKeepsWhatCameBeforeIt) {
   inner->addInt(1, 3);
   host.addObject(2, inner);
   host.addInt(3, 4);
-  zxtest::Packed hostPacked(host);
+  zx::test::Packed hostPacked(host);
   ASSERT_GT(hostPacked.size(), 4);
   const std::string bytes(hostPacked.data(), hostPacked.size());
   // Every truncated prefix decodes without harm and keeps only whole fields.
@@ -228,7 +228,7 @@ TEST(ZxServerRecord, NestingIsBoundedByTheDecoder) {
   std::string bytes = std::string("\0\0\0\1", 4) + body;
   ZxServerRecord host(9, "host");
   ASSERT_EQ(host.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
-  zxtest::Packed hostPacked(host);
+  zx::test::Packed hostPacked(host);
   ASSERT_GT(hostPacked.size(), 4);
   // The re-encoded record holds as many levels as were followed.
   int depth = 0;

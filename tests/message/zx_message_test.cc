@@ -62,7 +62,7 @@ struct Bytes {
 };
 
 std::string packed(ZxPack& p) {
-  zxtest::Packed pPacked(p);
+  zx::test::Packed pPacked(p);
   return std::string(pPacked.data(), pPacked.size());
 }
 
@@ -128,7 +128,7 @@ TEST(ZxMessage, FieldsAndContentRoundTrip) {
 
   // The text form carries the same fields; its content is read only into
   // an object the message already holds.
-  std::string text = std::string("<pack>\n") + zxtest::textOf(m).c_str() + "\n</pack>";
+  std::string text = std::string("<pack>\n") + zx::test::textOf(m).c_str() + "\n</pack>";
   ZxMessage fromText;
   fromText.setContent(new ZxStringList);
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
@@ -239,7 +239,7 @@ TEST(ZxMessage, CorruptedBytesDecodeSafely) {
       bad[i] = static_cast<char>(r);
       ZxMessage back;
       EXPECT_EQ(back.unpack(bad.data(), static_cast<int>(bad.size())), ZxPack::kOk);
-      if (back.content()) zxtest::bytesOf(back);  // whatever was read encodes again
+      if (back.content()) zx::test::bytesOf(back);  // whatever was read encodes again
     }
   }
 }

@@ -148,31 +148,31 @@ ZxCallback sampleCallback() {
 TEST(Callback, EncodedFormsRoundTrip) {
   ZxCallback c = sampleCallback();
   ZxCallback fromBytes;
-  zxtest::expectBinaryRoundTrip(c, fromBytes);
+  zx::test::expectBinaryRoundTrip(c, fromBytes);
   EXPECT_EQ(str(fromBytes.code()), "fail-subjob-self & more");
   EXPECT_EQ(fromBytes.pid(), 1200);
   EXPECT_EQ(fromBytes.lastUpdate().value(), 86400);
   ZxCallback fromText;
-  zxtest::expectTextRoundTrip(c, fromText);
+  zx::test::expectTextRoundTrip(c, fromText);
   EXPECT_EQ(fromText.maximum(), 2);
   EXPECT_EQ(str(fromText.ready()), "1");
-  zxtest::expectPrefixesDecode(c);
+  zx::test::expectPrefixesDecode(c);
 
   ZxCallbackList list;
   list.append(new ZxCallback(c));
   list.append(new ZxCallback());
   ZxCallbackList listBack;
-  zxtest::expectBinaryRoundTrip(list, listBack);
+  zx::test::expectBinaryRoundTrip(list, listBack);
   ASSERT_EQ(listBack.count(), 2);
   EXPECT_EQ(listBack.get(0)->id(), 3);
   EXPECT_EQ(listBack.get(1)->id(), -1);
   ZxCallbackList listText;
-  zxtest::expectTextRoundTrip(list, listText);
+  zx::test::expectTextRoundTrip(list, listText);
 }
 
 TEST(Callback, BinaryFieldOrder) {
   ZxCallback c = sampleCallback();
-  EXPECT_EQ(zxtest::fieldIds(zxtest::packed(c)), (std::vector<int>{1, 10, 3, 6, 2, 5, 4, 9, 8, 11}));
+  EXPECT_EQ(zx::test::fieldIds(zx::test::packed(c)), (std::vector<int>{1, 10, 3, 6, 2, 5, 4, 9, 8, 11}));
 }
 
 TEST(Event, EncodedFormsRoundTrip) {
@@ -186,23 +186,23 @@ TEST(Event, EncodedFormsRoundTrip) {
   e.setPid(12);
   e.setId(9);
   ZxEvent fromBytes;
-  zxtest::expectBinaryRoundTrip(e, fromBytes);
+  zx::test::expectBinaryRoundTrip(e, fromBytes);
   EXPECT_EQ(str(fromBytes.textId()), "frame<1>&2");
   EXPECT_EQ(fromBytes.interval(), 60);
   ZxEvent fromText;
-  zxtest::expectTextRoundTrip(e, fromText);
+  zx::test::expectTextRoundTrip(e, fromText);
   EXPECT_EQ(fromText.category(), EventCategory::kRepeat);
   EXPECT_EQ(str(fromText.textId()), "frame<1>&2");
-  zxtest::expectPrefixesDecode(e);
+  zx::test::expectPrefixesDecode(e);
 
   ZxEventList list;
   list.append(new ZxEvent(e));
   list.append(new ZxEvent(ZxString("a-job-self")));
   ZxEventList back;
-  zxtest::expectBinaryRoundTrip(list, back);
+  zx::test::expectBinaryRoundTrip(list, back);
   ASSERT_EQ(back.count(), 2);
   EXPECT_EQ(str(back.get(1)->triggerText()), "a-job-self");
-  zxtest::expectPrefixesDecode(list);
+  zx::test::expectPrefixesDecode(list);
 }
 
 }  // namespace

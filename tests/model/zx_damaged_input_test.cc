@@ -26,11 +26,11 @@ class JobIdHash : public ZxHash<ZxJobId> {
 // Packs a filled object of each kind and hands its bytes and text to `f`.
 template <class F>
 void forEachKind(F f) {
-  zxtest::Outer o;
+  zx::test::Outer o;
   o.head = 3;
   o.inner.name = "inner";
   o.tail = "tail";
-  f(o, [] { return std::unique_ptr<ZxPack>(new zxtest::Outer); });
+  f(o, [] { return std::unique_ptr<ZxPack>(new zx::test::Outer); });
   ZxStringList s;
   for (const char* x : {"a", "bb", "<&>"}) s.add(x);
   f(s, [] { return std::unique_ptr<ZxPack>(new ZxStringList); });
@@ -49,7 +49,7 @@ void forEachKind(F f) {
 // The drops of one decode lie inside the input's fields (after the version
 // word, within its n bytes) and do not overlap: every byte is read or
 // reported at most once.
-void expectDropsWithin(const zxtest::DropLog& log, size_t n) {
+void expectDropsWithin(const zx::test::DropLog& log, size_t n) {
   std::vector<std::pair<long long, long long>> spans;
   for (const auto& d : log.drops) spans.emplace_back(d.offset, d.offset + d.bytes);
   std::sort(spans.begin(), spans.end());
@@ -65,10 +65,10 @@ TEST(DamagedInput, MutatedBytesAndTexts) {
   std::mt19937 rng(12345);
   forEachKind([&rng](ZxPack& good, auto make) {
     SCOPED_TRACE(good.typeName());
-    const zxtest::Bytes bytes = zxtest::bytesOf(good);
-    const std::string text = std::string("<pack>\n") + zxtest::textOf(good) + "\n</pack>";
+    const zx::test::Bytes bytes = zx::test::bytesOf(good);
+    const std::string text = std::string("<pack>\n") + zx::test::textOf(good) + "\n</pack>";
     for (int round = 0; round < 400; ++round) {
-      zxtest::Bytes b = bytes;
+      zx::test::Bytes b = bytes;
       std::string t = text;
       int flips = 1 + static_cast<int>(rng() % 4);
       for (int k = 0; k < flips; ++k) {
@@ -78,19 +78,19 @@ TEST(DamagedInput, MutatedBytesAndTexts) {
       b.resize(4 + rng() % (b.size() - 3));
       // The version word is never touched, so only its absence of fields
       // is reported; damage is dropped, not refused.
-      zxtest::DropLog log;
-      EXPECT_EQ(zxtest::unpackPrefix(*make(), b, b.size(), &log),
+      zx::test::DropLog log;
+      EXPECT_EQ(zx::test::unpackPrefix(*make(), b, b.size(), &log),
                 b.size() == 4 ? ZxPack::kNoFields : ZxPack::kOk);
       expectDropsWithin(log, b.size());
       make()->fromText(t.c_str(), static_cast<int>(t.size()));
     }
     // Every truncated prefix of the good bytes: what the decoder reports as
     // dropped is exactly the field the prefix cuts, from its header on.
-    const std::vector<size_t> ends = zxtest::fieldEnds(bytes);
+    const std::vector<size_t> ends = zx::test::fieldEnds(bytes);
     for (size_t n = 4; n <= bytes.size(); ++n) {
       SCOPED_TRACE(n);
-      zxtest::DropLog log;
-      zxtest::unpackPrefix(*make(), bytes, n, &log);
+      zx::test::DropLog log;
+      zx::test::unpackPrefix(*make(), bytes, n, &log);
       size_t boundary = 4;
       for (size_t e : ends)
         if (e <= n) boundary = e;
@@ -99,8 +99,8 @@ TEST(DamagedInput, MutatedBytesAndTexts) {
     }
     // Then the whole again, to the same bytes.
     auto back = make();
-    ASSERT_EQ(zxtest::unpackPrefix(*back, bytes, bytes.size()), ZxPack::kOk);
-    EXPECT_EQ(zxtest::bytesOf(*back), bytes);
+    ASSERT_EQ(zx::test::unpackPrefix(*back, bytes, bytes.size()), ZxPack::kOk);
+    EXPECT_EQ(zx::test::bytesOf(*back), bytes);
   });
 }
 

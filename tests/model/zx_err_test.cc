@@ -242,7 +242,7 @@ TEST(ZxErr, BinaryAndTextRoundTrip) {
   e.setValue("ERROR", "refused & gone");
   e.setValue("VERSION", "");
   ZxErr fromBinary;
-  zxtest::Packed ePacked(e);
+  zx::test::Packed ePacked(e);
   ASSERT_GT(ePacked.size(), 4);
   ASSERT_EQ(fromBinary.unpack(ePacked.data(), ePacked.size()), ZxPack::kOk);
   EXPECT_EQ(fromBinary.code(), 37);
@@ -250,7 +250,7 @@ TEST(ZxErr, BinaryAndTextRoundTrip) {
   EXPECT_EQ(fromBinary.values().count(), 2);
 
   // The text form wraps as a stored file does.
-  std::string text = std::string("<pack>\n") + zxtest::textOf(e).c_str() + "\n</pack>";
+  std::string text = std::string("<pack>\n") + zx::test::textOf(e).c_str() + "\n</pack>";
   ZxErr fromText;
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   EXPECT_EQ(fromText.code(), 37);
@@ -264,7 +264,7 @@ TEST(ZxErr, EncodedLayout) {
   // Version word, the code, then the values as a nested macro (class 98)
   // holding a nested string hash (class 56) with its count 0.
   ZxErr e(2);
-  zxtest::Packed ePacked(e);
+  zx::test::Packed ePacked(e);
   ASSERT_EQ(ePacked.size(), 4 + 8 + 12 + 12 + 8);
   const unsigned char expected[] = {0, 0, 0, 1,                            // version
                                     0, 1, 0, 1, 0, 0, 0, 2,                // number 2

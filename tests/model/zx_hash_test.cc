@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-using zxtest::bytesOf;
+using zx::test::bytesOf;
 
 std::string wrapped(const char* text) { return std::string("<pack>\n") + text + "\n</pack>"; }
 
@@ -162,10 +162,10 @@ TEST(ZxHash, CollidingKeysBeyondTheProbes) {
   EXPECT_EQ(static_cast<int>(seen.size()), n);
 
   ZxIntHash copy(h);
-  zxtest::Packed hPacked(h);
+  zx::test::Packed hPacked(h);
   ZxIntHash decoded;
   ASSERT_EQ(decoded.unpack(hPacked.data(), hPacked.size()), ZxPack::kOk);
-  std::string text = wrapped(zxtest::textOf(h).c_str());
+  std::string text = wrapped(zx::test::textOf(h).c_str());
   ZxIntHash fromText;
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   for (const ZxIntHash* x : {&copy, &decoded, &fromText}) {
@@ -194,13 +194,13 @@ TEST(ZxHash, ManyDistinctKeys) {
 TEST(ZxHash, EncodedForms) {
   ZxStringHash s;
   s.insert("a", "1");
-  zxtest::Packed sPacked(s);
+  zx::test::Packed sPacked(s);
   EXPECT_EQ(bytesOf(s), (Bytes{0, 0, 0, 1, 0, 1,   0, 1,  0, 0, 0, 1, 0, 10, 0,
                                3, 0, 0, 0, 1, 'a', 0, 30, 0, 3, 0, 0, 0, 1,  '1'}));
-  EXPECT_STREQ(zxtest::textOf(s).c_str(),
+  EXPECT_STREQ(zx::test::textOf(s).c_str(),
                "<version>1</version>\n<object type = 'string_hash'>\n\t<key>a</key>\n\t<element>1</element>\n"
                "</object>");
-  std::string text = wrapped(zxtest::textOf(s).c_str());
+  std::string text = wrapped(zx::test::textOf(s).c_str());
   ZxStringHash back;
   ASSERT_EQ(back.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   ASSERT_EQ(back.count(), 1);
@@ -208,7 +208,7 @@ TEST(ZxHash, EncodedForms) {
 
   ZxIntHash i;
   i.insert("n", -2);
-  zxtest::Packed iPacked(i);
+  zx::test::Packed iPacked(i);
   EXPECT_EQ(bytesOf(i), (Bytes{0, 0, 0, 1, 0, 1,   0, 1,  0, 0, 0,    1,    0,    10,  0,
                                3, 0, 0, 0, 1, 'n', 0, 30, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE}));
   EXPECT_EQ(i.typeId(), 176);
@@ -217,10 +217,10 @@ TEST(ZxHash, EncodedForms) {
   JobIdHash j;
   j.insert(new ZxString("one"), new ZxJobId(1, 2));
   j.insert(new ZxString("two"), new ZxJobId(2));
-  zxtest::Packed jPacked(j);
+  zx::test::Packed jPacked(j);
   JobIdHash jb;
   ASSERT_EQ(jb.unpack(jPacked.data(), jPacked.size()), ZxPack::kOk);
-  text = wrapped(zxtest::textOf(j).c_str());
+  text = wrapped(zx::test::textOf(j).c_str());
   JobIdHash jt;
   ASSERT_EQ(jt.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   for (const JobIdHash* x : {&jb, &jt}) {

@@ -11,9 +11,7 @@
 #include "model/zx_job.h"
 #include "serial/zx_writer.h"
 
-using namespace zx;
-
-namespace zxtest {
+namespace zx::test {
 
 // Fills a subjob, work item, callback and variable with values that differ
 // from their defaults; `seed` makes the items of one list differ.
@@ -184,4 +182,4 @@ inline std::vector<std::pair<std::string, std::string>> fieldImages(ZxJob& job) 
   return out;
 }
 
-}  // namespace zxtest
+}  // namespace zx::test

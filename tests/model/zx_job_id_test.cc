@@ -58,19 +58,19 @@ TEST(ZxJobId, FromIdText) {
 
 TEST(ZxJobId, EncodedForms) {
   ZxJobId j(5, -2);
-  zxtest::Packed jPacked(j);
+  zx::test::Packed jPacked(j);
   const unsigned char expected[] = {0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 5, 0, 2, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE};
   ASSERT_EQ(jPacked.size(), static_cast<int>(sizeof expected));
   EXPECT_EQ(std::string(jPacked.data(), jPacked.size()),
             std::string(reinterpret_cast<const char*>(expected), sizeof expected));
   EXPECT_STREQ(
-      zxtest::textOf(j).c_str(),
+      zx::test::textOf(j).c_str(),
       "<version>1</version>\n<object type = 'job_id'>\n\t<id>5</id>\n\t<sub_id>-2</sub_id>\n</object>");
   ZxTime t(86400);
-  EXPECT_STREQ(zxtest::textOf(t).c_str(),
+  EXPECT_STREQ(zx::test::textOf(t).c_str(),
                "<version>1</version>\n<object type = 'time'>\n\t<value>86400</value>\n</object>");
   ZxAddress a(ZxString("10.0.0.7"));
-  zxtest::Packed aPacked(a);
+  zx::test::Packed aPacked(a);
   ZxAddress b;
   ASSERT_EQ(b.unpack(aPacked.data(), aPacked.size()), ZxPack::kOk);
   EXPECT_EQ(b.number(), 167772167u);

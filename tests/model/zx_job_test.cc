@@ -38,12 +38,12 @@ const std::string kVersion = be32(1);
 std::string unpackInto(ZxJob& job, const std::string& bytes, int* result = nullptr) {
   int r = job.unpack(bytes.data(), static_cast<int>(bytes.size()));
   if (result) *result = r;
-  return zxtest::packed(job);
+  return zx::test::packed(job);
 }
 
 void expectSameFields(ZxJob& expected, ZxJob& actual) {
-  auto a = zxtest::fieldImages(expected);
-  auto b = zxtest::fieldImages(actual);
+  auto a = zx::test::fieldImages(expected);
+  auto b = zx::test::fieldImages(actual);
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].second, b[i].second) << "field " << a[i].first;
   EXPECT_EQ(expected, actual);
@@ -142,7 +142,7 @@ TEST(ZxJob, SettersAndHelpers) {
 
 TEST(ZxJob, CopiesAreDeep) {
   ZxJob full;
-  zxtest::fillJob(full, 2);
+  zx::test::fillJob(full, 2);
   ZxJob copy(full);
   expectSameFields(full, copy);
 
@@ -164,10 +164,10 @@ TEST(ZxJob, CopiesAreDeep) {
 
 TEST(ZxJob, FullJobSurvivesBothForms) {
   ZxJob full;
-  zxtest::fillJob(full, 2);
+  zx::test::fillJob(full, 2);
   ZxJob blank;
-  auto fullImages = zxtest::fieldImages(full);
-  auto blankImages = zxtest::fieldImages(blank);
+  auto fullImages = zx::test::fieldImages(full);
+  auto blankImages = zx::test::fieldImages(blank);
   ASSERT_EQ(fullImages.size(), 60u);
   for (size_t i = 0; i < fullImages.size(); ++i)
     EXPECT_NE(fullImages[i].second, blankImages[i].second)
@@ -176,7 +176,7 @@ TEST(ZxJob, FullJobSurvivesBothForms) {
   EXPECT_EQ(full.children().get(1)->children().get(0)->children().count(), 0);
 
   ZxJob fromBinary;
-  std::string bytes = zxtest::packed(full);
+  std::string bytes = zx::test::packed(full);
   ASSERT_EQ(fromBinary.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
   expectSameFields(full, fromBinary);
   EXPECT_EQ(fromBinary.serverId(), 7);
@@ -186,17 +186,17 @@ TEST(ZxJob, FullJobSurvivesBothForms) {
   EXPECT_EQ(fromBinary.sourceHost().dottedText(), "10.1.2.3");
 
   ZxJob fromText;
-  std::string text = zxtest::text(full);
-  ASSERT_EQ(zxtest::readText(fromText, text), ZxPack::kOk);
+  std::string text = zx::test::text(full);
+  ASSERT_EQ(zx::test::readText(fromText, text), ZxPack::kOk);
   expectSameFields(full, fromText);
   EXPECT_EQ(fromText.name(), "shot_010 & lighting");
-  EXPECT_EQ(zxtest::text(fromText), text);
+  EXPECT_EQ(zx::test::text(fromText), text);
 
   // A list of jobs carries them whole.
   ZxJobList list, back;
   list.append(new ZxJob(full));
   list.append(new ZxJob);
-  zxtest::expectBinaryRoundTrip(list, back);
+  zx::test::expectBinaryRoundTrip(list, back);
   ASSERT_EQ(back.count(), 2);
   expectSameFields(full, *back.get(0));
 }
@@ -219,7 +219,7 @@ TEST(ZxJob, DefaultBinaryLayout) {
       S(54, "") + O(55, 33, zero) + S(56, "") + S(57, "") + S(58, "") + O(59, 13, zero) + I(61, 0) +
       O(62, 2, zero) + O(63, 33, zero);
   ZxJob j;
-  std::string bytes = zxtest::packed(j);
+  std::string bytes = zx::test::packed(j);
   ASSERT_EQ(bytes.size(), expected.size());
   for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << "byte " << i;
 }
@@ -286,7 +286,7 @@ TEST(ZxJob, DefaultTextElements) {
                          "mask_status",
                          "eta"};
   ZxJob j;
-  std::string text = zxtest::text(j);
+  std::string text = zx::test::text(j);
   std::vector<std::string> found;  // elements directly inside the job (one tab deep)
   size_t pos = 0;
   while ((pos = text.find("\n\t<", pos)) != std::string::npos) {
@@ -307,15 +307,15 @@ TEST(ZxJob, DefaultTextElements) {
 
   ZxJob fromText;
   const char flagsText[] = "<version>1</version>\n<object type = 'job'>\n\t<flags>1028</flags>\n</object>";
-  ASSERT_EQ(zxtest::readText(fromText, flagsText), ZxPack::kOk);
+  ASSERT_EQ(zx::test::readText(fromText, flagsText), ZxPack::kOk);
   EXPECT_EQ(fromText.flags(), 0x404);
   EXPECT_STREQ(fromText.flagsText().c_str(), "grid,mail");
 }
 
 TEST(ZxJob, DecodingSkipsForeignFieldsAndStopsAtDamage) {
   ZxJob full;
-  zxtest::fillJob(full, 1);
-  const std::string fields = zxtest::packed(full).substr(4);
+  zx::test::fillJob(full, 1);
+  const std::string fields = zx::test::packed(full).substr(4);
 
   // Unused ids of every known type, and a known id of the wrong type,
   // ahead of the real fields: all skipped.
@@ -364,11 +364,11 @@ TEST(ZxJob, TruncatedPrefixesDecode) {
   // Every nested list holds two items; one child job with an agenda of its
   // own keeps the input short enough to try every prefix.
   ZxJob full;
-  zxtest::fillJob(full, 0);
+  zx::test::fillJob(full, 0);
   ZxJob* child = new ZxJob;
-  child->agenda().append(zxtest::makeWork(1));
+  child->agenda().append(zx::test::makeWork(1));
   full.children().append(child);
-  zxtest::expectPrefixesDecode(full);
+  zx::test::expectPrefixesDecode(full);
 }
 
 TEST(ZxJob, DeepNestingIsBounded) {
@@ -387,14 +387,14 @@ TEST(ZxJob, DeepNestingIsBounded) {
   for (int level = 0; level < 3000; ++level)
     text += "<children><object type = 'job_list'><item><object type = 'job'>";
   ZxJob t;
-  zxtest::readText(t, text);  // not well formed (unclosed), and too deep: must end cleanly
+  zx::test::readText(t, text);  // not well formed (unclosed), and too deep: must end cleanly
   std::string closed = "<version>1</version>\n<object type = 'job'>";
   for (int level = 0; level < 3000; ++level)
     closed += "<children><object type = 'job_list'><item><object type = 'job'>";
   for (int level = 0; level < 3000; ++level) closed += "</object></item></object></children>";
   closed += "</object>";
   ZxJob u;
-  zxtest::readText(u, closed);
+  zx::test::readText(u, closed);
 }
 
 TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
@@ -418,7 +418,7 @@ TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
   for (int i = 0; i < kItems; ++i) text += "<item><object></object></item>";
   text += "</object>";
   ZxJobList fromText;
-  zxtest::readText(fromText, text);
+  zx::test::readText(fromText, text);
   EXPECT_GT(fromText.count(), 0);
   EXPECT_LT(fromText.count(), kItems);
 
@@ -431,7 +431,7 @@ TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
     j->agenda().append(new ZxWork);
     genuine.append(j);
   }
-  zxtest::Packed genuinePacked(genuine);
+  zx::test::Packed genuinePacked(genuine);
   ASSERT_GT(genuinePacked.size(), 0);
   ZxJobList back;
   ASSERT_EQ(back.unpack(genuinePacked.data(), genuinePacked.size()), ZxPack::kOk);
@@ -442,7 +442,7 @@ TEST(ZxJob, RecordsMadePerInputByteAreBounded) {
 
 TEST(ZxJob, JobFileForms) {
   ZxJob full;
-  zxtest::fillJob(full, 1);
+  zx::test::fillJob(full, 1);
   const std::string dir = testing::TempDir();
   const std::string binary = dir + "zx_job_test.bin", text = dir + "zx_job_test.txt",
                     listText = dir + "zx_job_list_test.txt";

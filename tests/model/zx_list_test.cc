@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-using zxtest::bytesOf;
+using zx::test::bytesOf;
 
 std::vector<std::string> itemsOf(const ZxStringList& l) {
   std::vector<std::string> out;
@@ -27,13 +27,13 @@ std::string wrapped(const char* text) { return std::string("<pack>\n") + text + 
 
 TEST(ZxList, GoldenBytes) {
   ZxStringList empty;
-  zxtest::Packed emptyPacked(empty);
+  zx::test::Packed emptyPacked(empty);
   EXPECT_EQ(bytesOf(empty), (Bytes{0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0}));
 
   ZxStringList strings;
   strings.add("a");
   strings.add("bc");
-  zxtest::Packed stringsPacked(strings);
+  zx::test::Packed stringsPacked(strings);
   EXPECT_EQ(bytesOf(strings), (Bytes{0, 0, 0, 1, 0,   1, 0,  1, 0, 0, 0, 2, 0, 10,  0,  3,
                                      0, 0, 0, 1, 'a', 0, 10, 0, 3, 0, 0, 0, 2, 'b', 'c'}));
   EXPECT_EQ(strings.typeId(), 55);
@@ -41,7 +41,7 @@ TEST(ZxList, GoldenBytes) {
 
   ZxJobIdList ids;
   ids.append(new ZxJobId(12, 3));
-  zxtest::Packed idsPacked(ids);
+  zx::test::Packed idsPacked(ids);
   EXPECT_EQ(bytesOf(ids), (Bytes{0, 0,  0, 1, 0, 1, 0, 1,  0, 0, 0, 1,   // count 1
                                  0, 10, 0, 4, 0, 0, 0, 19, 0, 0, 0, 16,  // job_id, 16 bytes
                                  0, 1,  0, 1, 0, 0, 0, 12, 0, 2, 0, 1,  0, 0, 0, 3}));
@@ -50,12 +50,12 @@ TEST(ZxList, GoldenBytes) {
 TEST(ZxList, RoundTripsKeepOrder) {
   ZxStringList strings;
   for (const char* s : {"first", "", "third & <last>"}) strings.add(s);
-  zxtest::Packed stringsPacked(strings);
+  zx::test::Packed stringsPacked(strings);
   ZxStringList back;
   ASSERT_EQ(back.unpack(stringsPacked.data(), stringsPacked.size()), ZxPack::kOk);
   EXPECT_EQ(itemsOf(back), (std::vector<std::string>{"first", "", "third & <last>"}));
 
-  std::string text = wrapped(zxtest::textOf(strings).c_str());
+  std::string text = wrapped(zx::test::textOf(strings).c_str());
   ZxStringList fromText;
   ASSERT_EQ(fromText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   EXPECT_EQ(itemsOf(fromText), itemsOf(back));
@@ -64,11 +64,11 @@ TEST(ZxList, RoundTripsKeepOrder) {
   ids.append(new ZxJobId(1));
   ids.append(new ZxJobId(2, 0));
   ids.append(new ZxJobId(3, -2));
-  zxtest::Packed idsPacked(ids);
+  zx::test::Packed idsPacked(ids);
   ZxJobIdList idsBack;
   ASSERT_EQ(idsBack.unpack(idsPacked.data(), idsPacked.size()), ZxPack::kOk);
   ASSERT_EQ(idsBack.count(), 3);
-  text = wrapped(zxtest::textOf(ids).c_str());
+  text = wrapped(zx::test::textOf(ids).c_str());
   ZxJobIdList idsText;
   ASSERT_EQ(idsText.fromText(text.c_str(), static_cast<int>(text.size())), ZxPack::kOk);
   ASSERT_EQ(idsText.count(), 3);
@@ -83,11 +83,11 @@ TEST(ZxList, TextLayout) {
   strings.add("x");
   strings.add("y");
   EXPECT_STREQ(
-      zxtest::textOf(strings).c_str(),
+      zx::test::textOf(strings).c_str(),
       "<version>1</version>\n<object type = 'string_list'>\n\t<item>x</item>\n\t<item>y</item>\n</object>");
   ZxJobIdList ids;
   ids.append(new ZxJobId(4));
-  EXPECT_STREQ(zxtest::textOf(ids).c_str(),
+  EXPECT_STREQ(zx::test::textOf(ids).c_str(),
                "<version>1</version>\n<object type = 'job_id_list'>\n\t<item>\n\t\t<object type = 'job_id'>\n"
                "\t\t\t<id>4</id>\n\t\t\t<sub_id>-1</sub_id>\n\t\t</object>\n\t</item>\n</object>");
 }
@@ -140,7 +140,7 @@ TEST(ZxList, StringsOfEveryShortLengthPackExactly) {
     l.add(ZxString(text.c_str(), n));
     text += static_cast<char>('a' + n % 26);
   }
-  zxtest::Packed lPacked(l);
+  zx::test::Packed lPacked(l);
   ASSERT_GT(lPacked.size(), 0);
   Bytes expected = {0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 41};
   for (int n = 0; n <= 40; ++n) {
@@ -161,7 +161,7 @@ TEST(ZxList, DecodedAndCopiedItemsLiveAndDieWithTheirList) {
   for (int i = 0; i < 3000; ++i)
     source.add(i % 3 == 0 ? ZxString("a text longer than the inline buffer ").appendInt(i)
                           : ZxString("s").appendInt(i));
-  zxtest::Packed sourcePacked(source);
+  zx::test::Packed sourcePacked(source);
   ASSERT_GT(sourcePacked.size(), 0);
   ZxStringList decoded;
   decoded.add("appended before");
@@ -192,7 +192,7 @@ TEST(ZxList, DecodedAndCopiedItemsLiveAndDieWithTheirList) {
   // Records decode into blocks the same way.
   ZxJobIdList ids;
   for (int i = 0; i < 100; ++i) ids.append(new ZxJobId(i, i % 3));
-  zxtest::Packed idsPacked(ids);
+  zx::test::Packed idsPacked(ids);
   ASSERT_GT(idsPacked.size(), 0);
   ZxJobIdList idsBack;
   ASSERT_EQ(idsBack.unpack(idsPacked.data(), idsPacked.size()), ZxPack::kOk);

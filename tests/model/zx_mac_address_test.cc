@@ -48,7 +48,7 @@ TEST(ZxMacAddress, OutputAndDecoding) {
   EXPECT_EQ(a.value(), "a:b");
 
   ZxMacAddress full(ZxString("1:2:3:4:5:6")), back;
-  zxtest::expectBinaryRoundTrip(full, back);
+  zx::test::expectBinaryRoundTrip(full, back);
   EXPECT_EQ(back, full);
 }
 

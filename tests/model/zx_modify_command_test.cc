@@ -30,22 +30,22 @@ TEST(ModifyCommand, CommandFieldsThenJobAndFieldNames) {
   m.fields().append(new ZxField(ZxString("priority")));
   m.fields().append(new ZxField(ZxString("name")));
 
-  std::string bytes = zxtest::packed(m);
-  EXPECT_EQ(zxtest::fieldIds(bytes), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  std::string bytes = zx::test::packed(m);
+  EXPECT_EQ(zx::test::fieldIds(bytes), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 
   ZxModifyCommand bin;
-  zxtest::expectBinaryRoundTrip(m, bin);
+  zx::test::expectBinaryRoundTrip(m, bin);
   EXPECT_EQ(bin.job().priority(), 80);
   EXPECT_EQ(str(bin.job().name()), "renamed & more");
   ASSERT_EQ(bin.fields().count(), 2);
   EXPECT_EQ(str(bin.fields().get(1)->name()), "name");
   EXPECT_FALSE(bin.restrictions());
   ZxModifyCommand txt;
-  zxtest::expectTextRoundTrip(m, txt);
+  zx::test::expectTextRoundTrip(m, txt);
   EXPECT_EQ(txt.job().priority(), 80);
   EXPECT_EQ(txt.fields().count(), 2);
   EXPECT_EQ(txt.action(), 3);
-  zxtest::expectPrefixesDecode(m);
+  zx::test::expectPrefixesDecode(m);
 
   // A plain command reads the same bytes and skips fields 10 and 11.
   ZxCommand plain;
@@ -53,7 +53,7 @@ TEST(ModifyCommand, CommandFieldsThenJobAndFieldNames) {
   EXPECT_EQ(plain.action(), 3);
   EXPECT_FALSE(plain.restrictions());
   EXPECT_EQ(plain.jobIdList().count(), 1);
-  EXPECT_EQ(zxtest::fieldIds(zxtest::packed(plain)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(zx::test::fieldIds(zx::test::packed(plain)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
   ZxModifyCommand copy(m);
   m.fields().clear();

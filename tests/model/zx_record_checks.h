@@ -12,9 +12,7 @@
 #include "serial/zx_pack_support.h"
 #include "serial/zx_writer.h"
 
-using namespace zx;
-
-namespace zxtest {
+namespace zx::test {
 
 inline std::string packed(const ZxPack& record) {
   ZxWriter out;
@@ -73,4 +71,4 @@ inline std::vector<int> fieldIds(const std::string& bytes) {
   return ids;
 }
 
-}  // namespace zxtest
+}  // namespace zx::test

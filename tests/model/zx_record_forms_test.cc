@@ -153,17 +153,17 @@ TEST(RecordForms, BinaryAndTextFormsAreUnchanged) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<ZxPack> record(c.make());
-    const std::string bytes = zxtest::packed(*record);
-    const std::string text = zxtest::text(*record);
+    const std::string bytes = zx::test::packed(*record);
+    const std::string text = zx::test::text(*record);
     EXPECT_EQ(fnv1a(bytes), c.binary);
     EXPECT_EQ(fnv1a(text), c.text) << text;
 
     std::unique_ptr<ZxPack> fromBytes(c.fresh());
     ASSERT_EQ(fromBytes->unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
-    EXPECT_EQ(zxtest::packed(*fromBytes), bytes);
+    EXPECT_EQ(zx::test::packed(*fromBytes), bytes);
     std::unique_ptr<ZxPack> fromText(c.fresh());
-    ASSERT_EQ(zxtest::readText(*fromText, text), ZxPack::kTextOk);
-    EXPECT_EQ(zxtest::text(*fromText), text);
+    ASSERT_EQ(zx::test::readText(*fromText, text), ZxPack::kTextOk);
+    EXPECT_EQ(zx::test::text(*fromText), text);
   }
 }
 

@@ -63,11 +63,11 @@ TEST(Field, SignSurvivesBothForms) {
   for (char sign : {'\0', '~', '=', '>', '<', '%', '*'}) {
     ZxField f(ZxString("v&1"), sign);
     ZxField bin;
-    zxtest::expectBinaryRoundTrip(f, bin);
+    zx::test::expectBinaryRoundTrip(f, bin);
     EXPECT_EQ(bin.sign(), sign);
     ZxField txt;
     txt.setSign('~');
-    zxtest::expectTextRoundTrip(f, txt);
+    zx::test::expectTextRoundTrip(f, txt);
     EXPECT_EQ(txt.sign(), sign);
     EXPECT_EQ(str(txt.name()), "v&1");
   }
@@ -140,14 +140,14 @@ TEST(Filter, EncodedFormsRoundTrip) {
   f->setNeg(true);
   f->setSign('~');
   ZxFilter bin;
-  zxtest::expectBinaryRoundTrip(*f, bin);
+  zx::test::expectBinaryRoundTrip(*f, bin);
   EXPECT_TRUE(bin.neg());
   EXPECT_EQ(values(bin), "16|>:0|%:320");
   ZxFilter txt;
-  zxtest::expectTextRoundTrip(*f, txt);
+  zx::test::expectTextRoundTrip(*f, txt);
   EXPECT_EQ(txt.sign(), '~');
   EXPECT_EQ(values(txt), "16|>:0|%:320");
-  zxtest::expectPrefixesDecode(*f);
+  zx::test::expectPrefixesDecode(*f);
 }
 
 TEST(Query, FieldListIsWrittenFirst) {
@@ -155,22 +155,22 @@ TEST(Query, FieldListIsWrittenFirst) {
   q.fieldList().append(new ZxField(ZxString("subjobs")));
   q.filterList().append(makeFilter("id", "1,2"));
   q.filterList().append(makeFilter("user", "ann"));
-  std::string bytes = zxtest::packed(q);
+  std::string bytes = zx::test::packed(q);
   // Version word, then the header of field 2 (an object of class 23).
   EXPECT_EQ(hex(bytes.substr(0, 12)), "00 00 00 01 00 02 00 04 00 00 00 17");
-  EXPECT_EQ(std::string(zxtest::textOf(q).c_str()).find("field_list") <
-                std::string(zxtest::textOf(q).c_str()).find("filter_list"),
+  EXPECT_EQ(std::string(zx::test::textOf(q).c_str()).find("field_list") <
+                std::string(zx::test::textOf(q).c_str()).find("filter_list"),
             true);
 
   ZxQuery bin;
-  zxtest::expectBinaryRoundTrip(q, bin);
+  zx::test::expectBinaryRoundTrip(q, bin);
   ASSERT_EQ(bin.filterList().count(), 2);
   EXPECT_EQ(values(*bin.filterList().get(0)), "1|2");
   EXPECT_EQ(str(bin.fieldList().get(0)->name()), "subjobs");
   ZxQuery txt;
-  zxtest::expectTextRoundTrip(q, txt);
+  zx::test::expectTextRoundTrip(q, txt);
   EXPECT_EQ(str(txt.filterList().get(1)->name()), "user");
-  zxtest::expectPrefixesDecode(q);
+  zx::test::expectPrefixesDecode(q);
 }
 
 TEST(Command, DefaultEncodingGoldenBytes) {
@@ -193,7 +193,7 @@ TEST(Command, DefaultEncodingGoldenBytes) {
       " 00 08 00 01 00 00 00 00"                // action
       " 00 09 00 04 00 00 00 C6" +
       emptyList;  // callback_id_list, class 198
-  EXPECT_EQ(hex(zxtest::packed(c)), golden);
+  EXPECT_EQ(hex(zx::test::packed(c)), golden);
   EXPECT_EQ(ZxCommand(12).action(), 12);
 }
 
@@ -214,7 +214,7 @@ ZxCommand sampleCommand() {
 TEST(Command, EncodedFormsRoundTrip) {
   ZxCommand c = sampleCommand();
   ZxCommand bin;
-  zxtest::expectBinaryRoundTrip(c, bin);
+  zx::test::expectBinaryRoundTrip(c, bin);
   EXPECT_FALSE(bin.restrictions());
   EXPECT_FALSE(bin.background());
   EXPECT_EQ(bin.limit(), 5);
@@ -225,10 +225,10 @@ TEST(Command, EncodedFormsRoundTrip) {
   EXPECT_EQ(str(*bin.groupList().get(0)), "render");
   EXPECT_EQ(bin.callbackIdList().get(0)->callId(), 3);
   ZxCommand txt;
-  zxtest::expectTextRoundTrip(c, txt);
+  zx::test::expectTextRoundTrip(c, txt);
   EXPECT_FALSE(txt.restrictions());
   EXPECT_EQ(txt.callbackIdList().count(), 1);
-  zxtest::expectPrefixesDecode(c);
+  zx::test::expectPrefixesDecode(c);
 }
 
 TEST(BumpCommand, CommandFieldsThenDiffAndDirection) {
@@ -244,23 +244,23 @@ TEST(BumpCommand, CommandFieldsThenDiffAndDirection) {
   b.setDiff(-3);
   b.setDirection(2);
   ZxBumpCommand bin;
-  zxtest::expectBinaryRoundTrip(b, bin);
+  zx::test::expectBinaryRoundTrip(b, bin);
   EXPECT_EQ(bin.diff(), -3);
   EXPECT_EQ(bin.direction(), 2);
   EXPECT_EQ(bin.limit(), 5);
   ZxBumpCommand txt;
-  zxtest::expectTextRoundTrip(b, txt);
+  zx::test::expectTextRoundTrip(b, txt);
   EXPECT_EQ(txt.direction(), 2);
-  zxtest::expectPrefixesDecode(b);
+  zx::test::expectPrefixesDecode(b);
 
   // The bump fields come last: a plain command reads the same bytes and
   // skips them.
-  std::string bytes = zxtest::packed(b);
+  std::string bytes = zx::test::packed(b);
   EXPECT_EQ(hex(bytes.substr(bytes.size() - 16)), "00 0A 00 01 FF FF FF FD 00 0B 00 01 00 00 00 02");
   ZxCommand plain;
   ASSERT_EQ(plain.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
   ZxCommand expected = sampleCommand();
-  EXPECT_EQ(zxtest::packed(plain), zxtest::packed(expected));
+  EXPECT_EQ(zx::test::packed(plain), zx::test::packed(expected));
 }
 
 TEST(WorkId, IdTexts) {
@@ -301,38 +301,38 @@ TEST(SmallRecords, DefaultsAndRoundTrips) {
   ZxWorkId work(12, ZxString("frame 7"));
   work.setWorkId(3);
   ZxWorkId workBin, workTxt;
-  zxtest::expectBinaryRoundTrip(work, workBin);
-  zxtest::expectTextRoundTrip(work, workTxt);
+  zx::test::expectBinaryRoundTrip(work, workBin);
+  zx::test::expectTextRoundTrip(work, workTxt);
   EXPECT_EQ(workTxt.workId(), 3);
-  zxtest::expectPrefixesDecode(work);
+  zx::test::expectPrefixesDecode(work);
 
   ZxCallbackId call(12, 5);
   ZxCallbackId callBin, callTxt;
-  zxtest::expectBinaryRoundTrip(call, callBin);
-  zxtest::expectTextRoundTrip(call, callTxt);
+  zx::test::expectBinaryRoundTrip(call, callBin);
+  zx::test::expectTextRoundTrip(call, callTxt);
   EXPECT_EQ(callTxt.callId(), 5);
 
   ZxHostName host(ZxString("node-7"), 50001, 9);
   ZxHostName hostBin, hostTxt;
-  zxtest::expectBinaryRoundTrip(host, hostBin);
-  zxtest::expectTextRoundTrip(host, hostTxt);
+  zx::test::expectBinaryRoundTrip(host, hostBin);
+  zx::test::expectTextRoundTrip(host, hostTxt);
   EXPECT_EQ(str(hostTxt.host()), "node-7");
   EXPECT_EQ(hostTxt.port(), 50001);
-  zxtest::expectPrefixesDecode(host);
+  zx::test::expectPrefixesDecode(host);
 
   // The discovery question: name, number (unset), region.
   ZxDomain domain(ZxString("farm"), ZxString("east"));
-  EXPECT_EQ(zxtest::packed(domain), std::string("\0\0\0\1"
-                                                "\0\1\0\3\0\0\0\4farm"
-                                                "\0\2\0\1\xff\xff\xff\xff"
-                                                "\0\3\0\3\0\0\0\4east",
-                                                36));
+  EXPECT_EQ(zx::test::packed(domain), std::string("\0\0\0\1"
+                                                  "\0\1\0\3\0\0\0\4farm"
+                                                  "\0\2\0\1\xff\xff\xff\xff"
+                                                  "\0\3\0\3\0\0\0\4east",
+                                                  36));
   ZxDomain domainBin, domainTxt;
-  zxtest::expectBinaryRoundTrip(domain, domainBin);
-  zxtest::expectTextRoundTrip(domain, domainTxt);
+  zx::test::expectBinaryRoundTrip(domain, domainBin);
+  zx::test::expectTextRoundTrip(domain, domainTxt);
   EXPECT_EQ(str(domainTxt.region()), "east");
   EXPECT_EQ(domainTxt.id(), -1);
-  zxtest::expectPrefixesDecode(domain);
+  zx::test::expectPrefixesDecode(domain);
 }
 
 }  // namespace

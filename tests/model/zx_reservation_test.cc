@@ -153,7 +153,7 @@ TEST(ZxReservation, ListAndHashTexts) {
 
 TEST(ZxReservation, EncodedForms) {
   ZxReservation r("host.processors=2-4");
-  std::string bytes = zxtest::packed(r);
+  std::string bytes = zx::test::packed(r);
   EXPECT_EQ(bytes, std::string("\0\0\0\1"
                                "\0\1\0\3\0\0\0\x0aprocessors"
                                "\0\2\0\1\0\0\0\2"
@@ -161,12 +161,12 @@ TEST(ZxReservation, EncodedForms) {
                                "\0\4\0\1\0\0\0\4",
                                4 + 18 + 24));
   ZxReservation back;
-  zxtest::expectBinaryRoundTrip(r, back);
+  zx::test::expectBinaryRoundTrip(r, back);
   EXPECT_EQ(back, r);
 
   ZxReservationHash hash, hashBack;
   hash.fromReservationText("host.processors=2,global.seats=3");
-  zxtest::expectBinaryRoundTrip(hash, hashBack);
+  zx::test::expectBinaryRoundTrip(hash, hashBack);
   EXPECT_EQ(hashBack.find("global.seats")->count(), 3);
 
   ZxResource res, resBack;
@@ -174,7 +174,7 @@ TEST(ZxReservation, EncodedForms) {
   res.setTotal(10);
   res.setUsed(4);
   res.setKindText("global");
-  zxtest::expectTextRoundTrip(res, resBack);
+  zx::test::expectTextRoundTrip(res, resBack);
   EXPECT_EQ(resBack, res);
   ZxResourceHash resources;
   EXPECT_EQ(resources.typeId(), 67);

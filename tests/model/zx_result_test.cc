@@ -34,11 +34,11 @@ ZxFault sampleFault() {
 
 TEST(Fault, BothListsShareFieldThreeAndReadBackApart) {
   ZxFault f = sampleFault();
-  std::string bytes = zxtest::packed(f);
-  EXPECT_EQ(zxtest::fieldIds(bytes), (std::vector<int>{1, 2, 3, 3}));
+  std::string bytes = zx::test::packed(f);
+  EXPECT_EQ(zx::test::fieldIds(bytes), (std::vector<int>{1, 2, 3, 3}));
 
   ZxFault back;
-  zxtest::expectBinaryRoundTrip(f, back);
+  zx::test::expectBinaryRoundTrip(f, back);
   EXPECT_EQ(back.error().code(), 17);
   ASSERT_EQ(back.workIdList().count(), 1);
   EXPECT_EQ(str(back.workIdList().get(0)->name()), "frame7");
@@ -47,12 +47,12 @@ TEST(Fault, BothListsShareFieldThreeAndReadBackApart) {
   EXPECT_EQ(back.jobIdList().get(0)->subId(), 3);
 
   ZxFault txt;
-  zxtest::expectTextRoundTrip(f, txt);
+  zx::test::expectTextRoundTrip(f, txt);
   EXPECT_EQ(txt.workIdList().count(), 1);
   EXPECT_EQ(txt.hostNameList().count(), 2);
   ASSERT_NE(txt.error().value("ERROR"), nullptr);
   EXPECT_EQ(str(*txt.error().value("ERROR")), "reset by peer");
-  zxtest::expectPrefixesDecode(f);
+  zx::test::expectPrefixesDecode(f);
 }
 
 TEST(Fault, FieldThreeOfAnotherClassEndsTheFault) {
@@ -76,7 +76,7 @@ TEST(Fault, FieldThreeOfAnotherClassEndsTheFault) {
   hosts.append(new ZxHostName(ZxString("h"), 1, 2));
   ZxFault holder;
   holder.hostNameList() = hosts;
-  std::string packed = zxtest::packed(holder);
+  std::string packed = zx::test::packed(holder);
   ZxFault back;
   ASSERT_EQ(back.unpack(packed.data(), static_cast<int>(packed.size())), ZxPack::kOk);
   EXPECT_EQ(back.workIdList().count(), 0);
@@ -91,8 +91,8 @@ TEST(Result, EmptyAfterConstructionAndFieldOrder) {
   EXPECT_EQ(r.hostNameList().count(), 0);
   EXPECT_EQ(r.callbackIdList().count(), 0);
   EXPECT_EQ(r.error().code(), 0);
-  EXPECT_EQ(zxtest::fieldIds(zxtest::packed(r)), (std::vector<int>{3, 1, 2, 4, 5, 6}));
-  std::string text = zxtest::textOf(r).c_str();
+  EXPECT_EQ(zx::test::fieldIds(zx::test::packed(r)), (std::vector<int>{3, 1, 2, 4, 5, 6}));
+  std::string text = zx::test::textOf(r).c_str();
   EXPECT_LT(text.find("fault_list"), text.find("job_id_list"));
   EXPECT_LT(text.find("error"), text.find("hostname_list"));
 }
@@ -108,16 +108,16 @@ TEST(Result, EncodedFormsRoundTrip) {
   r.callbackIdList().append(new ZxCallbackId(12, 4));
 
   ZxResult bin;
-  zxtest::expectBinaryRoundTrip(r, bin);
+  zx::test::expectBinaryRoundTrip(r, bin);
   ASSERT_EQ(bin.faultList().count(), 2);
   EXPECT_EQ(bin.faultList().get(0)->hostNameList().count(), 2);
   EXPECT_EQ(bin.error().code(), 2051);
   EXPECT_EQ(bin.callbackIdList().get(0)->callId(), 4);
   ZxResult txt;
-  zxtest::expectTextRoundTrip(r, txt);
+  zx::test::expectTextRoundTrip(r, txt);
   EXPECT_EQ(txt.faultList().get(0)->workIdList().count(), 1);
   EXPECT_EQ(str(txt.hostNameList().get(0)->host()), "node9");
-  zxtest::expectPrefixesDecode(r);
+  zx::test::expectPrefixesDecode(r);
 
   ZxResult copy(r);
   r.faultList().clear();

@@ -22,7 +22,7 @@ namespace {
 const char* const kHost = "render-node-042.farm.studio.example";
 const char* const kData = "-s 1001 -e 1001 -b 1 -rl beauty";
 
-zxtest::Bytes packedAgenda(int items) {
+zx::test::Bytes packedAgenda(int items) {
   ZxWorkList agenda;
   for (int i = 0; i < items; ++i) {
     auto* w = new ZxWork;
@@ -32,11 +32,11 @@ zxtest::Bytes packedAgenda(int items) {
     w->setId(i);
     agenda.append(w);
   }
-  return zxtest::bytesOf(agenda);
+  return zx::test::bytesOf(agenda);
 }
 
 std::unique_ptr<ZxWorkList> decodedAgenda(int items) {
-  const zxtest::Bytes bytes = packedAgenda(items);
+  const zx::test::Bytes bytes = packedAgenda(items);
   auto list = std::make_unique<ZxWorkList>();
   EXPECT_EQ(list->unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
   EXPECT_EQ(list->count(), items);
@@ -111,7 +111,7 @@ TEST(SharedStrings, ChangesMoveAStringToItsOwnBuffer) {
 }
 
 TEST(SharedStrings, ClearFreesTheArenaAndTheListDecodesAgain) {
-  const zxtest::Bytes bytes = packedAgenda(20);
+  const zx::test::Bytes bytes = packedAgenda(20);
   ZxWorkList list;
   ASSERT_EQ(list.unpack(bytes.data(), static_cast<int>(bytes.size())), ZxPack::kOk);
   list.clear();
@@ -131,14 +131,14 @@ TEST(SharedStrings, StringListsAndNestedListsOwnTheirOwnArenas) {
   strings.add(kHost);
   strings.add("short");
   strings.add(kData);
-  const zxtest::Bytes stringBytes = zxtest::bytesOf(strings);
+  const zx::test::Bytes stringBytes = zx::test::bytesOf(strings);
   ZxJob job;
   job.setName("a job name longer than sixteen bytes");
   job.agenda().append(new ZxWork);
   job.agenda().get(0)->setHost(kHost);
   ZxJobList jobs;
   jobs.append(new ZxJob(job));
-  const zxtest::Bytes jobBytes = zxtest::bytesOf(jobs);
+  const zx::test::Bytes jobBytes = zx::test::bytesOf(jobs);
 
   auto decodedStrings = std::make_unique<ZxStringList>();
   ASSERT_EQ(decodedStrings->unpack(stringBytes.data(), static_cast<int>(stringBytes.size())), ZxPack::kOk);

@@ -96,7 +96,7 @@ TEST(ZxStatusTally, BinaryFormUsesIdsFromZero) {
   ZxStatusTally t;
   t.setRunning(7);
   t.setBadlogin(-2);
-  std::string bytes = zxtest::packed(t);
+  std::string bytes = zx::test::packed(t);
   ASSERT_EQ(bytes.size(), 4u + 11u * 8u);
   // version word, then "running" as field 0 and "badlogin" as field 10
   EXPECT_EQ(bytes.substr(0, 12), std::string("\0\0\0\1\0\0\0\1\0\0\0\7", 12));
@@ -109,8 +109,8 @@ TEST(ZxStatusTally, BinaryFormUsesIdsFromZero) {
   EXPECT_EQ(back, t);
 
   ZxStatusTally fromText;
-  zxtest::expectTextRoundTrip(t, fromText);
-  EXPECT_NE(std::string(zxtest::textOf(t).c_str()).find("<running>7</running>"), std::string::npos);
+  zx::test::expectTextRoundTrip(t, fromText);
+  EXPECT_NE(std::string(zx::test::textOf(t).c_str()).find("<running>7</running>"), std::string::npos);
 }
 
 }  // namespace

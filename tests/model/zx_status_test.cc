@@ -113,12 +113,12 @@ TEST(ZxStatusEncoding, BinaryGoldenBytesAndPrefixes) {
   ZxStatus running(336);
   EXPECT_EQ(running.typeId(), 2);
   EXPECT_STREQ(running.typeName(), "status");
-  zxtest::Packed runningPacked(running);
+  zx::test::Packed runningPacked(running);
   ASSERT_EQ(runningPacked.size(), 12);
   EXPECT_EQ(bytesOf(runningPacked.data(), runningPacked.size()), expected);
 
   ZxStatus negative(-1);
-  zxtest::Packed negativePacked(negative);
+  zx::test::Packed negativePacked(negative);
   EXPECT_EQ(bytesOf(negativePacked.data(), negativePacked.size()),
             std::string("\0\0\0\1\0\1\0\1\xFF\xFF\xFF\xFF", 12));
 
@@ -148,10 +148,10 @@ TEST(ZxStatusEncoding, BinaryGoldenBytesAndPrefixes) {
 
 TEST(ZxStatusEncoding, TextForm) {
   ZxStatus waiting(323);
-  EXPECT_STREQ(zxtest::textOf(waiting).c_str(),
+  EXPECT_STREQ(zx::test::textOf(waiting).c_str(),
                "<version>1</version>\n<object type = 'status'>\n\t<value>323</value>\n</object>");
 
-  std::string wrapped = std::string("<pack>\n") + zxtest::textOf(waiting).c_str() + "\n</pack>";
+  std::string wrapped = std::string("<pack>\n") + zx::test::textOf(waiting).c_str() + "\n</pack>";
   ZxStatus back;
   EXPECT_EQ(back.fromText(wrapped.c_str(), static_cast<int>(wrapped.size())), 0);
   EXPECT_EQ(back.code(), 323);

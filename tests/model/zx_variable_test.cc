@@ -73,17 +73,17 @@ TEST(ZxVariable, EncodedFormsAndOutput) {
   EXPECT_STREQ(v.scopeText(), "job");
 
   ZxVariable a, b;
-  zxtest::expectBinaryRoundTrip(v, a);
-  zxtest::expectTextRoundTrip(v, b);
+  zx::test::expectBinaryRoundTrip(v, a);
+  zx::test::expectTextRoundTrip(v, b);
   EXPECT_EQ(a, v);
   EXPECT_EQ(b, v);
   EXPECT_EQ(b.lastUpdate().value(), 1234);
-  zxtest::expectPrefixesDecode(v);
+  zx::test::expectPrefixesDecode(v);
 
   ZxVariableList list, listBack;
   list.append(new ZxVariable(v));
   list.append(new ZxVariable(3));
-  zxtest::expectBinaryRoundTrip(list, listBack);
+  zx::test::expectBinaryRoundTrip(list, listBack);
   ASSERT_EQ(listBack.count(), 2);
   EXPECT_EQ(*listBack.get(0), v);
   EXPECT_EQ(ZxVariableHash().typeId(), 122);

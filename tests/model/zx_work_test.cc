@@ -35,17 +35,18 @@ TEST(ZxSubjobAndWork, BinaryLayouts) {
   s.setHost("node");
   s.setMacAddress(ZxMacAddress(ZxString("0:1a:2b:3c:4d:5e")));
   s.setSeq(3);
-  EXPECT_EQ(zxtest::packed(s), be32(1) + I(1, 0) + I(2, -1) + S(3, "node") + O(4, 2, zero) + O(5, 13, zero) +
-                                   S(7, "") + S(8, "") + O(9, 155, mac) + I(10, 0) + I(11, 0) +
-                                   O(6, 33, zero) + I(12, 3) + O(13, 33, zero) + O(14, 33, zero));
+  EXPECT_EQ(zx::test::packed(s), be32(1) + I(1, 0) + I(2, -1) + S(3, "node") + O(4, 2, zero) +
+                                     O(5, 13, zero) + S(7, "") + S(8, "") + O(9, 155, mac) + I(10, 0) +
+                                     I(11, 0) + O(6, 33, zero) + I(12, 3) + O(13, 33, zero) +
+                                     O(14, 33, zero));
 
   ZxWork w;
   w.setName("0001");
   w.setPercent(40);
-  EXPECT_EQ(zxtest::packed(w), be32(1) + S(1, "0001") + I(2, -1) + S(3, "") + O(4, 2, zero) + O(5, 13, zero) +
-                                   I(6, -1) + S(7, "") + I(8, -1) + S(9, "") + I(10, 0) + I(11, 0) +
-                                   S(12, "") + I(13, 40) + O(14, 33, zero) + I(15, 0) + O(16, 33, zero) +
-                                   O(17, 33, zero) + O(18, 155, S(1, "")));
+  EXPECT_EQ(zx::test::packed(w), be32(1) + S(1, "0001") + I(2, -1) + S(3, "") + O(4, 2, zero) +
+                                     O(5, 13, zero) + I(6, -1) + S(7, "") + I(8, -1) + S(9, "") + I(10, 0) +
+                                     I(11, 0) + S(12, "") + I(13, 40) + O(14, 33, zero) + I(15, 0) +
+                                     O(16, 33, zero) + O(17, 33, zero) + O(18, 155, S(1, "")));
 }
 
 // Status and times are kept as plain values and read from their nested
@@ -73,8 +74,8 @@ TEST(ZxSubjobAndWork, NestedValueBodies) {
     EXPECT_EQ(w.lastUpdate().value(), c.lastUpdate) << c.what;
     EXPECT_EQ(w.percent(), c.percent) << c.what;
   }
-  ZxWork* w = zxtest::makeWork(3);
-  zxtest::expectPrefixesDecode(*w);
+  ZxWork* w = zx::test::makeWork(3);
+  zx::test::expectPrefixesDecode(*w);
   delete w;
 }
 
@@ -103,12 +104,12 @@ TEST(ZxSubjobAndWork, StatusTestsAndForms) {
     EXPECT_EQ(w.isComplete(), c.complete) << c.code;
   }
 
-  ZxSubjob* s = zxtest::makeSubjob(1);
-  ZxWork* w = zxtest::makeWork(1);
+  ZxSubjob* s = zx::test::makeSubjob(1);
+  ZxWork* w = zx::test::makeWork(1);
   ZxSubjob sText;
   ZxWork wText;
-  zxtest::expectTextRoundTrip(*s, sText);
-  zxtest::expectTextRoundTrip(*w, wText);
+  zx::test::expectTextRoundTrip(*s, sText);
+  zx::test::expectTextRoundTrip(*w, wText);
   EXPECT_EQ(sText, *s);
   EXPECT_EQ(wText, *w);
   EXPECT_EQ(s->pidModulo(7), 501 % 7);
@@ -116,7 +117,7 @@ TEST(ZxSubjobAndWork, StatusTestsAndForms) {
   ZxWorkHash hash, back;
   const ZxWork kept(*w);
   hash.insert(new ZxString(w->key()), w);  // the hash takes w's contents
-  zxtest::expectBinaryRoundTrip(hash, back);
+  zx::test::expectBinaryRoundTrip(hash, back);
   ASSERT_NE(back.find("500:101"), nullptr);
   EXPECT_EQ(*back.find("500:101"), kept);
   delete s;

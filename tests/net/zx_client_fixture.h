@@ -20,9 +20,7 @@
 #include "support/zx_test_strings.h"
 #include "util/zx_string.h"
 
-using namespace zx;
-
-namespace zxtest {
+namespace zx::test {
 
 // The replaced clock seam: what the code under test paused, and the
 // numbers it draws.
@@ -88,12 +86,12 @@ class ClientTest : public testing::Test {
         // to 127.0.0.1 in every one of them.
         .set("ZX_BROADCAST_ADDRESS", "127.0.0.1");
     resetInstallDir();
-    zxclock::resetClockOffset();
+    clockoffset::resetClockOffset();
     FakeClock::install();
   }
   void TearDown() override {
     FakeClock::uninstall();
-    zxclock::resetClockOffset();
+    clockoffset::resetClockOffset();
     resetInstallDir();
   }
 
@@ -120,4 +118,4 @@ class ClientTest : public testing::Test {
   std::string runtime_;
 };
 
-}  // namespace zxtest
+}  // namespace zx::test

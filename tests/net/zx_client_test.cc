@@ -29,14 +29,14 @@ using namespace zx;
 
 namespace {
 
-using zxtest::Answer;
-using zxtest::FakeClock;
-using zxtest::ScriptedSupervisor;
+using zx::test::Answer;
+using zx::test::FakeClock;
+using zx::test::ScriptedSupervisor;
 
 constexpr uint32_t kLoopback2 = 0x7F000002u;
 constexpr uint32_t kLoopback3 = 0x7F000003u;
 
-class ExchangeTest : public zxtest::ClientTest {};
+class ExchangeTest : public zx::test::ClientTest {};
 
 // A request as the operations send one.
 struct Request {
@@ -46,8 +46,8 @@ struct Request {
 TEST_F(ExchangeTest, StampsTheSenderIntoEveryRequest) {
   ScriptedSupervisor s;
   writeConf(s.port(), "zx_domain = farm\nzx_region = east\n");
-  s.add(zxtest::reply(200));
-  s.add(zxtest::reply(200));
+  s.add(zx::test::reply(200));
+  s.add(zx::test::reply(200));
   ZxClient client;
   client.setTimeout(5000);
   Request r;
@@ -58,7 +58,7 @@ TEST_F(ExchangeTest, StampsTheSenderIntoEveryRequest) {
 
   ZxString user;
   if (!zx::os::userName(user)) user.clear();
-  const std::vector<zxtest::Received> got = s.received();
+  const std::vector<zx::test::Received> got = s.received();
   ASSERT_EQ(got.size(), 2u);
   for (size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);
@@ -87,10 +87,10 @@ TEST_F(ExchangeTest, EachReplyTagAndFailureIsReadItsWay) {
     bool rejected;
   };
   const std::vector<Case> cases = {
-      {"result", [] { return zxtest::reply(200); }, true, 200, 0, "", {}, false},
-      {"no result", [] { return zxtest::reply(0); }, false, 0, 0, "", {1}, false},
+      {"result", [] { return zx::test::reply(200); }, true, 200, 0, "", {}, false},
+      {"no result", [] { return zx::test::reply(0); }, false, 0, 0, "", {1}, false},
       {"full",
-       [] { return zxtest::reply(5, nullptr, 350); },
+       [] { return zx::test::reply(5, nullptr, 350); },
        false,
        5,
        1051,
@@ -98,7 +98,7 @@ TEST_F(ExchangeTest, EachReplyTagAndFailureIsReadItsWay) {
        {1},
        true},
       {"redirect",
-       [] { return zxtest::reply(7, new ZxHostName("127.0.0.2", 0, -1)); },
+       [] { return zx::test::reply(7, new ZxHostName("127.0.0.2", 0, -1)); },
        true,
        7,
        0,
@@ -106,7 +106,7 @@ TEST_F(ExchangeTest, EachReplyTagAndFailureIsReadItsWay) {
        {},
        false},
       {"closed without answer",
-       [] { return zxtest::closeAnswer(); },
+       [] { return zx::test::closeAnswer(); },
        false,
        0,
        16,
@@ -126,7 +126,7 @@ TEST_F(ExchangeTest, EachReplyTagAndFailureIsReadItsWay) {
     SCOPED_TRACE(c.name);
     FakeClock::pauses().clear();
     std::unique_ptr<ScriptedSupervisor> s;
-    int port = zxtest::refusingPort();
+    int port = zx::test::refusingPort();
     if (c.answer) {
       s.reset(new ScriptedSupervisor);
       s->add(c.answer());
@@ -148,7 +148,7 @@ TEST_F(ExchangeTest, EachReplyTagAndFailureIsReadItsWay) {
 }
 
 TEST_F(ExchangeTest, AnEmptyHostIsRefusedSilently) {
-  writeConf(zxtest::refusingPort());
+  writeConf(zx::test::refusingPort());
   ZxClient client;
   Request r;
   ZxMessage reply;
@@ -170,24 +170,24 @@ TEST(Pauses, RefusalsPauseOneToTheirSpanInWholeSeconds) {
                         {32767, 20, 20}, {99999, 10, 10}, {-5, 20, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.random) + " of " + std::to_string(c.span));
-    zxtest::FakeClock::install();
-    zxtest::FakeClock::randoms() = {c.random};
-    EXPECT_EQ(zxclient::pauseAfterRefusal(c.span), c.seconds);
-    zxtest::FakeClock::uninstall();
+    zx::test::FakeClock::install();
+    zx::test::FakeClock::randoms() = {c.random};
+    EXPECT_EQ(rounds::pauseAfterRefusal(c.span), c.seconds);
+    zx::test::FakeClock::uninstall();
   }
 }
 
 TEST_F(ExchangeTest, TheRoundsPauseWithinTheirBounds) {
   // A refused round pauses 1 to 10 s; a datagram round answered "no result"
   // 1 to 20 s. The lowest and highest numbers give the bounds.
-  ScriptedSupervisor s(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor s(zx::test::kLoopbackAddress, 0, true);
   writeConf(s.port());
   for (int i = 0; i < 2; ++i) {
-    s.add(zxtest::reply(0));
-    s.add(zxtest::reply(5, nullptr, 350));
-    s.addDatagram(zxtest::reply(0));
+    s.add(zx::test::reply(0));
+    s.add(zx::test::reply(5, nullptr, 350));
+    s.addDatagram(zx::test::reply(0));
   }
-  s.addDatagram(zxtest::reply(5, nullptr, 350));
+  s.addDatagram(zx::test::reply(5, nullptr, 350));
   FakeClock::randoms() = {0, 0, 0, 32767, 32767, 32767, 32767};
   ZxClient client;
   client.setTimeout(5000);
@@ -208,7 +208,7 @@ TEST_F(ExchangeTest, TheRoundsPauseWithinTheirBounds) {
 
 // ---- the route ---------------------------------------------------------------------
 
-class RouteTest : public zxtest::ClientTest {};
+class RouteTest : public zx::test::ClientTest {};
 
 TEST_F(RouteTest, TheListIsTriedOnceEachFromARandomStartWrappingAround) {
   ScriptedSupervisor a;
@@ -250,8 +250,8 @@ TEST_F(RouteTest, AFullSupervisorSendsTheClientToTheNextOne) {
   ScriptedSupervisor b(kLoopback2, a.port());
   writeConf(a.port());
   env_.set("ZX_SUPERVISOR", "127.0.0.1 127.0.0.2");
-  a.add(zxtest::reply(5, nullptr, 350));
-  b.add(zxtest::reply(200));
+  a.add(zx::test::reply(5, nullptr, 350));
+  b.add(zx::test::reply(200));
   ZxClient client;
   client.setTimeout(5000);
   Request r;
@@ -274,8 +274,8 @@ TEST_F(RouteTest, NothingOfAnEarlierAnswerSurvivesIntoTheNext) {
   env_.set("ZX_SUPERVISOR", "127.0.0.1 127.0.0.2");
   ZxJobIdList* stale = new ZxJobIdList;
   stale->append(new ZxJobId(99));
-  a.add(zxtest::reply(5, stale, 350));
-  b.add(zxtest::reply(201));
+  a.add(zx::test::reply(5, stale, 350));
+  b.add(zx::test::reply(201));
   ZxClient client;
   client.setTimeout(5000);
   Request r;
@@ -289,11 +289,11 @@ TEST_F(RouteTest, NothingOfAnEarlierAnswerSurvivesIntoTheNext) {
 
 TEST_F(RouteTest, AListEntryWithItsOwnPortUsesIt) {
   ScriptedSupervisor a;
-  writeConf(zxtest::refusingPort());
+  writeConf(zx::test::refusingPort());
   ZxClient client;
   client.setTimeout(5000);
   client.supervisors().append(new ZxHostName("127.0.0.1", a.port(), -1));
-  a.add(zxtest::reply(200));
+  a.add(zx::test::reply(200));
   Request r;
   ZxMessage reply;
   EXPECT_TRUE(client.callSupervisor(r.message, reply));
@@ -328,7 +328,7 @@ TEST_F(RouteTest, EachEntryPointUsesItsOwnPort) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    k.reached->add(zxtest::reply(200));
+    k.reached->add(zx::test::reply(200));
     const int before[] = {primary.count(), sub.count(), worker.count()};
     ZxClient client;
     client.setTimeout(5000);
@@ -351,25 +351,25 @@ TEST_F(RouteTest, OneRedirectIsFollowedWhenItsContentNamesAHost) {
     int secondCount;
   };
   const std::vector<Case> cases = {
-      {"host name record", [] { return zxtest::reply(7, new ZxHostName("127.0.0.2", 0, -1)); },
-       [] { return zxtest::reply(200); }, true, 1},
+      {"host name record", [] { return zx::test::reply(7, new ZxHostName("127.0.0.2", 0, -1)); },
+       [] { return zx::test::reply(200); }, true, 1},
       {"any record whose first field is the host",
        [] {
          ZxServerRecord* host = ZxServerRecord::create(9);
          host->addString(1, "127.0.0.2");
          host->addInt(2, 4);
-         return zxtest::reply(7, host);
+         return zx::test::reply(7, host);
        },
-       [] { return zxtest::reply(200); }, true, 1},
-      {"no content", [] { return zxtest::reply(7); }, [] { return zxtest::reply(200); }, false, 0},
+       [] { return zx::test::reply(200); }, true, 1},
+      {"no content", [] { return zx::test::reply(7); }, [] { return zx::test::reply(200); }, false, 0},
       {"content of another declared class",
-       [] { return zxtest::reply(7, new ZxHostName("127.0.0.2", 0, -1), 530, 64); },
-       [] { return zxtest::reply(200); }, false, 0},
-      {"first field not a host", [] { return zxtest::reply(7, new ZxTime(5)); },
-       [] { return zxtest::reply(200); }, false, 0},
+       [] { return zx::test::reply(7, new ZxHostName("127.0.0.2", 0, -1), 530, 64); },
+       [] { return zx::test::reply(200); }, false, 0},
+      {"first field not a host", [] { return zx::test::reply(7, new ZxTime(5)); },
+       [] { return zx::test::reply(200); }, false, 0},
       {"the redirected host redirects back",
-       [] { return zxtest::reply(7, new ZxHostName("127.0.0.2", 0, -1)); },
-       [] { return zxtest::reply(7, new ZxHostName("127.0.0.1", 0, -1)); }, false, 1},
+       [] { return zx::test::reply(7, new ZxHostName("127.0.0.2", 0, -1)); },
+       [] { return zx::test::reply(7, new ZxHostName("127.0.0.1", 0, -1)); }, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,7 +382,7 @@ TEST_F(RouteTest, OneRedirectIsFollowedWhenItsContentNamesAHost) {
     env_.set("ZX_SUPERVISOR", "127.0.0.1 127.0.0.3");
     a.add(c.first());
     b.add(c.second());
-    third.add(zxtest::reply(200));
+    third.add(zx::test::reply(200));
     ZxClient client;
     client.setTimeout(5000);
     Request r;
@@ -402,11 +402,11 @@ TEST_F(RouteTest, OneRedirectIsFollowedWhenItsContentNamesAHost) {
 }
 
 TEST_F(RouteTest, AnExplicitSupervisorShortCutsEverythingElse) {
-  ScriptedSupervisor a(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor a(zx::test::kLoopbackAddress, 0, true);
   writeConf(a.port(), "zx_domain = farm\n");
   env_.set("ZX_SUPERVISOR", "127.0.0.1");
-  a.add(zxtest::reply(200));
-  a.addDatagram(zxtest::reply(402));
+  a.add(zx::test::reply(200));
+  a.addDatagram(zx::test::reply(402));
   ZxClient client;
   client.setTimeout(5000);
   client.setSupervisor("127.0.0.4");  // nobody listens there
@@ -427,7 +427,7 @@ TEST_F(RouteTest, AnExplicitSupervisorShortCutsEverythingElse) {
 }
 
 TEST_F(RouteTest, WithNothingConfiguredNothingIsSent) {
-  ScriptedSupervisor a(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor a(zx::test::kLoopbackAddress, 0, true);
   writeConf(a.port());
   ZxClient client;
   Request r;
@@ -443,7 +443,7 @@ TEST_F(RouteTest, WithNothingConfiguredNothingIsSent) {
 }
 
 TEST_F(RouteTest, ARefusingSupervisorWithoutCacheOrDomainLogsOneLine) {
-  const int port = zxtest::refusingPort();
+  const int port = zx::test::refusingPort();
   writeConf(port);
   env_.set("ZX_SUPERVISOR", "127.0.0.1");
   ZxClient client;
@@ -460,8 +460,8 @@ TEST_F(RouteTest, ARefusingSupervisorWithoutCacheOrDomainLogsOneLine) {
 // ---- datagrams and one-way sends -----------------------------------------------------
 
 TEST_F(ExchangeTest, ADatagramRoundAsksSixTimesThenGivesUp) {
-  zxtest::LoopbackUdp silent;
-  writeConf(zxtest::refusingPort());
+  zx::test::LoopbackUdp silent;
+  writeConf(zx::test::refusingPort());
   ZxClient client;
   client.setBroadcastTimeout(20);
   Request r;
@@ -476,9 +476,9 @@ TEST_F(ExchangeTest, ADatagramRoundAsksSixTimesThenGivesUp) {
 }
 
 TEST_F(ExchangeTest, ADatagramAnswerNamesItsSender) {
-  ScriptedSupervisor s(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor s(zx::test::kLoopbackAddress, 0, true);
   writeConf(s.port(), "zx_domain = farm\n");
-  s.addDatagram(zxtest::reply(402, new ZxDomain("farm", "")));
+  s.addDatagram(zx::test::reply(402, new ZxDomain("farm", "")));
   ZxClient client;
   ZxMessage reply;
   ZxDomain question("farm", "east");
@@ -493,7 +493,7 @@ TEST_F(ExchangeTest, ADatagramAnswerNamesItsSender) {
 }
 
 TEST_F(ExchangeTest, OneWaySendsGoOutOnceAndReportTheirFailures) {
-  ScriptedSupervisor a(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor a(zx::test::kLoopbackAddress, 0, true);
   ScriptedSupervisor b(kLoopback2, a.port());
   writeConf(a.port());
   env_.set("ZX_SUPERVISOR", "127.0.0.1 127.0.0.2");
@@ -515,7 +515,7 @@ TEST_F(ExchangeTest, OneWaySendsGoOutOnceAndReportTheirFailures) {
     return false;
   };
   EXPECT_TRUE(reached(2, 1, 2));
-  a.addDatagram(zxtest::reply(402));
+  a.addDatagram(zx::test::reply(402));
   ZxBaseList<ZxMessage> answers;
   EXPECT_TRUE(client.broadcastCollect(a.port(), r.message, answers));
   ASSERT_EQ(answers.count(), 1);
@@ -524,9 +524,9 @@ TEST_F(ExchangeTest, OneWaySendsGoOutOnceAndReportTheirFailures) {
   EXPECT_EQ(a.count(), 2);      // sendFrameTo, sendToEverySupervisor
   EXPECT_EQ(b.count(), 1);      // sendToEverySupervisor
   EXPECT_EQ(a.count(true), 3);  // sendDatagramTo, sendBroadcast, broadcastCollect
-  for (const zxtest::Received& got : a.received()) EXPECT_EQ(got.message()->tag(), 100);
+  for (const zx::test::Received& got : a.received()) EXPECT_EQ(got.message()->tag(), 100);
 
-  EXPECT_FALSE(client.sendFrameTo("127.0.0.1", zxtest::refusingPort(), r.message));
+  EXPECT_FALSE(client.sendFrameTo("127.0.0.1", zx::test::refusingPort(), r.message));
   EXPECT_EQ(client.error().code(), 35);
   EXPECT_FALSE(client.sendDatagramTo("", a.port(), r.message));
   EXPECT_EQ(client.error().code(), 32);

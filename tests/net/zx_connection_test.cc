@@ -44,13 +44,13 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-using zxtest::big32;
-using zxtest::frameBytes;
-using zxtest::frameOf;
-using zxtest::msSince;
-using zxtest::ScriptedPeer;
-using zxtest::writeAll;
-using zxtest::zlibOf;
+using zx::test::big32;
+using zx::test::frameBytes;
+using zx::test::frameOf;
+using zx::test::msSince;
+using zx::test::ScriptedPeer;
+using zx::test::writeAll;
+using zx::test::zlibOf;
 using Clock = std::chrono::steady_clock;
 
 std::string bytesOf(const ZxByteBuffer& b) { return std::string(b.data(), b.size()); }
@@ -81,7 +81,7 @@ void echoFrames(int fd) {
 int closedPort() {
   int fd = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
   int port = 0;
-  zx::os::bindSocket(fd, zxtest::kLoopback, 0, nullptr);
+  zx::os::bindSocket(fd, zx::test::kLoopback, 0, nullptr);
   zx::os::socketName(fd, nullptr, &port, nullptr);
   zx::os::closeSocket(fd, nullptr);
   return port;
@@ -181,14 +181,14 @@ TEST(Connection, ConnectWaitsNoLongerThanTheTimeout) {
   // it hangs as one to an unreachable host would.
   int listener = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
   int port = 0;
-  ASSERT_TRUE(zx::os::bindSocket(listener, zxtest::kLoopback, 0, nullptr));
+  ASSERT_TRUE(zx::os::bindSocket(listener, zx::test::kLoopback, 0, nullptr));
   ASSERT_TRUE(zx::os::listenSocket(listener, 0, nullptr));
   zx::os::socketName(listener, nullptr, &port, nullptr);
   std::vector<int> fillers;
   for (int i = 0; i < 8; ++i) {
     // Each handshake is begun and left going (no wait).
     int f = zx::os::openSocket(zx::os::SocketType::kStream, nullptr);
-    zx::os::connectWithin(f, zxtest::kLoopback, port, 0, nullptr);
+    zx::os::connectWithin(f, zx::test::kLoopback, port, 0, nullptr);
     fillers.push_back(f);
   }
   auto start = Clock::now();
@@ -210,7 +210,7 @@ TEST(Connection, FramesRoundTripFromOneByteTo16MiB) {
   long long expected = 0;
   for (size_t n : {size_t(1), size_t(1024), size_t(65537), size_t(1) << 20, size_t(16) << 20}) {
     SCOPED_TRACE(n);
-    const std::string payload = zxtest::recordBytes(n);
+    const std::string payload = zx::test::recordBytes(n);
     const long long sent = c.send(payload.data(), payload.size());
     ASSERT_GT(sent, 0) << message(c);
     EXPECT_EQ(static_cast<size_t>(sent), zlibOf(payload).size());  // the compressed length
@@ -223,7 +223,7 @@ TEST(Connection, FramesRoundTripFromOneByteTo16MiB) {
 }
 
 TEST(Connection, FramesArriveWholeWhateverThePieces) {
-  const std::string payload = zxtest::recordBytes(20000);
+  const std::string payload = zx::test::recordBytes(20000);
   const std::string frame = frameOf(payload);
   for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(4096)}) {
     SCOPED_TRACE(piece);
@@ -233,7 +233,7 @@ TEST(Connection, FramesArriveWholeWhateverThePieces) {
         // A pause now and then so the pieces arrive apart.
         if ((at / piece) % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      zxtest::readUntilClosed(fd);
+      zx::test::readUntilClosed(fd);
     });
     ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kTcp, 5000);
     ZxByteBuffer out;
@@ -267,7 +267,7 @@ TEST(Connection, BrokenAndHostileFramesFailWithTheirCode) {
      "couldn't read tcp comm length: connection closed by peer"},
     {"closed inside the length", frame.substr(0, 7), kClose, 19, nullptr},
     {"closed inside the body", frame.substr(0, frame.size() - 2), kClose, 41, "general error"},
-    {"payload above the frame limit", frameBytes(good, ZxFrame::kMaxFrameBytes + 1), kStall, 14,
+    {"payload above the frame limit", frameBytes(good, framing::kMaxFrameBytes + 1), kStall, 14,
      "unable to allocate memory for network connection"},
     {"zlib garbage", frameBytes(std::string("\x78\x9cgarbage!", 10), 8), kStall, 21,
      "unable to uncompress data"},
@@ -284,7 +284,7 @@ TEST(Connection, BrokenAndHostileFramesFailWithTheirCode) {
     std::shared_future<void> connectedSeen = connected.get_future().share();
     ScriptedPeer peer([&, connectedSeen](int fd) {
       writeAll(fd, c.bytes);
-      if (c.end == kStall) zxtest::readUntilClosed(fd);
+      if (c.end == kStall) zx::test::readUntilClosed(fd);
 #if !defined(_WIN32)
       if (c.end == kReset) {
         connectedSeen.wait();
@@ -315,11 +315,11 @@ TEST(Connection, AHugeDeclaredFrameFromAStalledPeerCostsNoLargeAllocation) {
   std::atomic<long long> grown{-1};
   ScriptedPeer peer([&](int fd) {
     const size_t before = allocatedBytes();
-    writeAll(fd, std::string("\x02", 1) + big32(compressBound(ZxFrame::kMaxFrameBytes)) +
-                     big32(ZxFrame::kMaxFrameBytes));
+    writeAll(fd, std::string("\x02", 1) + big32(compressBound(framing::kMaxFrameBytes)) +
+                     big32(framing::kMaxFrameBytes));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the client is waiting for data now
     grown = static_cast<long long>(allocatedBytes()) - static_cast<long long>(before);
-    zxtest::readUntilClosed(fd);
+    zx::test::readUntilClosed(fd);
   });
   ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kTcp, 400);
   auto start = Clock::now();
@@ -347,13 +347,13 @@ TEST(Connection, AReceiveLimitRefusesLargerFramesAtTheHeader) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.limit);
     ScriptedPeer peer([&](int fd) {
-      const std::string frame = zxtest::frameOf(payload);
+      const std::string frame = zx::test::frameOf(payload);
       // Only the header when the frame must be refused: its data would never come.
-      writeAll(fd, k.read ? frame : frame.substr(0, ZxFrame::kHeaderSize));
-      zxtest::readUntilClosed(fd, 5000);
+      writeAll(fd, k.read ? frame : frame.substr(0, framing::kHeaderSize));
+      zx::test::readUntilClosed(fd, 5000);
     });
     ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kTcp, 3000);
-    EXPECT_EQ(c.receiveLimit(), ZxFrame::kMaxFrameBytes);
+    EXPECT_EQ(c.receiveLimit(), framing::kMaxFrameBytes);
     c.setReceiveLimit(k.limit);
     auto start = Clock::now();
     ZxByteBuffer out;
@@ -373,7 +373,7 @@ TEST(Connection, AReceiveLimitRefusesLargerFramesAtTheHeader) {
 TEST(Connection, ASlowDripPeerEndsAtTheFrameDeadline) {
   // One byte per wait keeps every single wait short of the time limit; the
   // whole frame still has to arrive within kFrameDeadlineFactor limits.
-  const std::string frame = frameOf(zxtest::recordBytes(100000));
+  const std::string frame = frameOf(zx::test::recordBytes(100000));
   std::atomic<bool> stop{false};
   ScriptedPeer peer([&](int fd) {
     for (size_t at = 0; at < frame.size() && !stop; ++at) {
@@ -409,7 +409,7 @@ TEST(Connection, SendingToAPeerThatLeftFailsWithoutSignal) {
     ZxConnection c("127.0.0.1", peer.port(), kind, 2000);
     ASSERT_TRUE(c.isActive());
     peer.join();
-    const std::string payload = zxtest::recordBytes(1 << 20);
+    const std::string payload = zx::test::recordBytes(1 << 20);
     long long r = 0;
     for (int i = 0; i < 50; ++i) {
       r = c.send(payload.data(), payload.size());
@@ -457,7 +457,7 @@ TEST(Connection, SignalsDoNotCutWaitsShort) {
       kicked.wait_for(lock, std::chrono::seconds(10), [&] { return kicks >= 20; });
     }
     writeAll(fd, frameOf(payload));
-    zxtest::readUntilClosed(fd);
+    zx::test::readUntilClosed(fd);
   });
   ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kTcp, 3000);
   std::atomic<bool> done{false};
@@ -516,7 +516,7 @@ TEST(Connection, SendsGiveUpWhenThePeerStopsReading) {
 TEST(Connection, RawTcpCarriesBytesAsTheyAre) {
   {
     ScriptedPeer peer([](int fd) {
-      std::string got = zxtest::readUntilClosed(fd, 300);
+      std::string got = zx::test::readUntilClosed(fd, 300);
       writeAll(fd, "echo:" + got);
     });
     ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kRawTcp, 3000);
@@ -539,7 +539,7 @@ TEST(Connection, RawTcpCarriesBytesAsTheyAre) {
   }
   {
     // An answer larger than the first block is read whole.
-    const std::string big = zxtest::recordBytes(20000);
+    const std::string big = zx::test::recordBytes(20000);
     ScriptedPeer peer([&](int fd) { writeAll(fd, big); });
     ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kRawTcp, 3000);
     peer.join();
@@ -549,7 +549,7 @@ TEST(Connection, RawTcpCarriesBytesAsTheyAre) {
   }
   {
     // Silence is a time-out, not an empty answer.
-    ScriptedPeer peer([](int fd) { zxtest::readUntilClosed(fd); });
+    ScriptedPeer peer([](int fd) { zx::test::readUntilClosed(fd); });
     ZxConnection c("127.0.0.1", peer.port(), ZxConnection::kRawTcp, 100);
     ZxByteBuffer out;
     EXPECT_FALSE(c.receive(out));
@@ -560,7 +560,7 @@ TEST(Connection, RawTcpCarriesBytesAsTheyAre) {
 TEST(Connection, SecureKindsConnectButCarryNothing) {
   for (int kind : {ZxConnection::kSslTcp, ZxConnection::kSslRawTcp}) {
     SCOPED_TRACE(kind);
-    ScriptedPeer peer([](int fd) { zxtest::readUntilClosed(fd, 2000); });
+    ScriptedPeer peer([](int fd) { zx::test::readUntilClosed(fd, 2000); });
     ZxConnection c("127.0.0.1", peer.port(), kind, 2000);
     ASSERT_TRUE(c.isActive());
     EXPECT_EQ(c.send("x", 1), 0);
@@ -582,7 +582,7 @@ TEST(Connection, WrappedSocketsAreOwnedOnlyByStreamKinds) {
     EXPECT_TRUE(borrowed.isActive());
     EXPECT_FALSE(borrowed.ownsSocket());
   }
-  EXPECT_TRUE(zxtest::isOpenSocket(first)) << "a datagram connection closed a socket it borrowed";
+  EXPECT_TRUE(zx::test::isOpenSocket(first)) << "a datagram connection closed a socket it borrowed";
   {
     ZxConnection owned(first, ZxConnection::kTcp);
     EXPECT_TRUE(owned.ownsSocket());
@@ -593,16 +593,16 @@ TEST(Connection, WrappedSocketsAreOwnedOnlyByStreamKinds) {
     ASSERT_TRUE(other.receive(out));
     EXPECT_EQ(bytesOf(out), "pair");
   }
-  EXPECT_FALSE(zxtest::isOpenSocket(first));
-  EXPECT_FALSE(zxtest::isOpenSocket(second));
+  EXPECT_FALSE(zx::test::isOpenSocket(first));
+  EXPECT_FALSE(zx::test::isOpenSocket(second));
 }
 
 // ---- datagrams ------------------------------------------------------------------
 
 TEST(Datagram, EmptyHostSendsToTheRedirectedBroadcastAddress) {
-  zxtest::LoopbackBroadcast guard;
+  zx::test::LoopbackBroadcast guard;
   ASSERT_TRUE(guard.active());
-  zxtest::LoopbackUdp server;
+  zx::test::LoopbackUdp server;
   ZxConnection c("", server.port(), ZxConnection::kUdp, 2000);
   EXPECT_FALSE(c.isActive());  // the socket opens with the first send
   EXPECT_EQ(c.send("ping", 4), 4);
@@ -622,7 +622,7 @@ TEST(Datagram, EmptyHostSendsToTheRedirectedBroadcastAddress) {
 }
 
 TEST(Datagram, ANamedHostIsResolvedOnce) {
-  zxtest::LoopbackUdp server;
+  zx::test::LoopbackUdp server;
   ZxConnection c("127.0.0.1", server.port(), ZxConnection::kUdp, 2000);
   EXPECT_EQ(c.send("one", 3), 3);
   EXPECT_EQ(c.send("two", 3), 3);
@@ -631,11 +631,11 @@ TEST(Datagram, ANamedHostIsResolvedOnce) {
 }
 
 TEST(Datagram, AnUnreadableRedirectionSendsNothing) {
-  zxtest::LoopbackBroadcast guard;
+  zx::test::LoopbackBroadcast guard;
   ASSERT_TRUE(guard.active());
-  zxtest::ScopedEnv env;
+  zx::test::ScopedEnv env;
   env.set("ZX_BROADCAST_ADDRESS", "127.0.0.1.9");  // five numbers: not an address
-  zxtest::LoopbackUdp server;
+  zx::test::LoopbackUdp server;
   ZxConnection c("", server.port(), ZxConnection::kUdp, 2000);
   EXPECT_EQ(c.send("ping", 4), 0);
   EXPECT_EQ(c.error().code(), 12);
@@ -644,12 +644,12 @@ TEST(Datagram, AnUnreadableRedirectionSendsNothing) {
 }
 
 TEST(Datagram, APayloadTooLargeForOneDatagramIsNotSent) {
-  zxtest::LoopbackUdp server;
+  zx::test::LoopbackUdp server;
   ZxConnection c("127.0.0.1", server.port(), ZxConnection::kUdp, 2000);
   const std::string payload(70000, 'd');
   EXPECT_EQ(c.send(payload.data(), payload.size()), 0);
   EXPECT_EQ(c.error().code(), 13);
-  EXPECT_EQ(message(c), "udp send fail: " + zxtest::systemText(zxtest::kMessageTooLong));
+  EXPECT_EQ(message(c), "udp send fail: " + zx::test::systemText(zx::test::kMessageTooLong));
   EXPECT_EQ(c.transferred(), 0);
   EXPECT_EQ(server.receive(nullptr, 100), "");
 }
@@ -668,7 +668,7 @@ TEST(Datagram, ShortLyingAndForeignDatagramsAreRefused) {
       {"declared longer than arrived", std::string("\x02\x00\x00\x00\x09short", 10), 30, "blank message"},
       {"negative length", std::string("\x02\xff\xff\xff\xffx", 6), 30, "blank message"},
   };
-  zxtest::LoopbackUdp server;
+  zx::test::LoopbackUdp server;
   ZxConnection c("127.0.0.1", server.port(), ZxConnection::kUdp, 1000);
   ASSERT_EQ(c.send("hello", 5), 5);
   int clientPort = 0;

@@ -25,8 +25,8 @@ using namespace zx;
 
 namespace {
 
-using zxtest::FakeClock;
-using zxtest::ScriptedSupervisor;
+using zx::test::FakeClock;
+using zx::test::ScriptedSupervisor;
 
 constexpr long long kEpoch = 946702800;
 constexpr long long kWhen = 1500000000;  // a modification time the tests set
@@ -42,7 +42,7 @@ std::string readText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class DiscoveryTest : public zxtest::ClientTest {
+class DiscoveryTest : public zx::test::ClientTest {
  protected:
   std::string cacheFile() const { return runtimeFile("supervisor_" + str(user()) + ".tmp"); }
   std::string offsetFile() const { return runtimeFile("time_" + str(user()) + ".tmp"); }
@@ -81,7 +81,7 @@ TEST_F(DiscoveryTest, TheCacheIsUsedOnlyWhileFresh) {
     }
     FakeClock::setNow(c.now);
     ZxString address;
-    EXPECT_EQ(zxcache::readCachedSupervisor(user(), address), c.fresh);
+    EXPECT_EQ(usercache::readCachedSupervisor(user(), address), c.fresh);
     if (c.fresh) {
       EXPECT_EQ(str(address), "10.1.2.3");
     }
@@ -95,7 +95,7 @@ TEST_F(DiscoveryTest, TheCacheAgeIsCountedOnTheSupervisorsClock) {
   // 650 s by the local clock, 550 s by the supervisor's.
   FakeClock::setNow(kWhen + 650);
   ZxString address;
-  EXPECT_TRUE(zxcache::readCachedSupervisor(user(), address));
+  EXPECT_TRUE(usercache::readCachedSupervisor(user(), address));
 }
 
 TEST_F(DiscoveryTest, OnlyADottedAddressIsReadFromTheCache) {
@@ -107,15 +107,15 @@ TEST_F(DiscoveryTest, OnlyADottedAddressIsReadFromTheCache) {
     tmp_.write("runtime/supervisor_" + str(user()) + ".tmp", text);
     setModified(cacheFile(), kWhen);
     ZxString address;
-    EXPECT_FALSE(zxcache::readCachedSupervisor(user(), address));
-    EXPECT_FALSE(zxcache::writeCachedSupervisor(user(), text));
+    EXPECT_FALSE(usercache::readCachedSupervisor(user(), address));
+    EXPECT_FALSE(usercache::writeCachedSupervisor(user(), text));
   }
 }
 
 TEST_F(DiscoveryTest, TheCacheIsWrittenWholeAndPrivateWithoutFollowingLinks) {
   const std::string elsewhere = tmp_.write("elsewhere", "keep me");
   ASSERT_EQ(::symlink(elsewhere.c_str(), cacheFile().c_str()), 0);
-  ASSERT_TRUE(zxcache::writeCachedSupervisor(user(), "10.1.2.3"));
+  ASSERT_TRUE(usercache::writeCachedSupervisor(user(), "10.1.2.3"));
   EXPECT_EQ(readText(elsewhere), "keep me");
   struct stat info;
   ASSERT_EQ(::lstat(cacheFile().c_str(), &info), 0);
@@ -125,21 +125,21 @@ TEST_F(DiscoveryTest, TheCacheIsWrittenWholeAndPrivateWithoutFollowingLinks) {
 
   // A user name that is not a file name has no cache.
   ZxString path;
-  EXPECT_FALSE(zxcache::cachePath("../x", path));
-  EXPECT_FALSE(zxcache::cachePath("..", path));
-  EXPECT_FALSE(zxcache::writeCachedSupervisor(ZxString("a\0b", 3), "10.1.2.3"));
+  EXPECT_FALSE(usercache::cachePath("../x", path));
+  EXPECT_FALSE(usercache::cachePath("..", path));
+  EXPECT_FALSE(usercache::writeCachedSupervisor(ZxString("a\0b", 3), "10.1.2.3"));
 }
 
 // ---- discovery end to end ----------------------------------------------------------
 
 TEST_F(DiscoveryTest, ABroadcastFindsTheSupervisorAndTheCacheSparesTheNext) {
-  ScriptedSupervisor s(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor s(zx::test::kLoopbackAddress, 0, true);
   writeConf(s.port(), "zx_domain = farm\nzx_region = east\n");
   setModified(confPath(), ::time(nullptr) - 100);
-  s.addDatagram(zxtest::reply(402));
-  for (int i = 0; i < 4; ++i) s.add(zxtest::reply(200));
-  s.addDatagram(zxtest::reply(402));
-  s.addDatagram(zxtest::reply(402));
+  s.addDatagram(zx::test::reply(402));
+  for (int i = 0; i < 4; ++i) s.add(zx::test::reply(200));
+  s.addDatagram(zx::test::reply(402));
+  s.addDatagram(zx::test::reply(402));
 
   {
     ZxClient client;
@@ -190,12 +190,12 @@ TEST_F(DiscoveryTest, ABroadcastFindsTheSupervisorAndTheCacheSparesTheNext) {
 }
 
 TEST_F(DiscoveryTest, AResponderAlreadyInTheListIsNotAddedTwice) {
-  ScriptedSupervisor s(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor s(zx::test::kLoopbackAddress, 0, true);
   writeConf(s.port(), "zx_domain = farm\n");
   env_.set("ZX_SUPERVISOR", "127.0.0.1");
-  s.add(zxtest::closeAnswer());  // the list's round fails
-  s.addDatagram(zxtest::reply(402));
-  s.add(zxtest::reply(200));
+  s.add(zx::test::closeAnswer());  // the list's round fails
+  s.addDatagram(zx::test::reply(402));
+  s.add(zx::test::reply(200));
   ZxClient client;
   client.setTimeout(5000);
   ZxMessage request(100), reply;
@@ -206,12 +206,12 @@ TEST_F(DiscoveryTest, AResponderAlreadyInTheListIsNotAddedTwice) {
 }
 
 TEST_F(DiscoveryTest, ACachedSupervisorThatFailsLeadsToDiscovery) {
-  ScriptedSupervisor s(zxtest::kLoopbackAddress, 0, true);
+  ScriptedSupervisor s(zx::test::kLoopbackAddress, 0, true);
   writeConf(s.port(), "zx_domain = farm\n");
   setModified(confPath(), ::time(nullptr) - 100);
-  ASSERT_TRUE(zxcache::writeCachedSupervisor(user(), "127.0.0.4"));  // nobody there
-  s.addDatagram(zxtest::reply(402));
-  s.add(zxtest::reply(200));
+  ASSERT_TRUE(usercache::writeCachedSupervisor(user(), "127.0.0.4"));  // nobody there
+  s.addDatagram(zx::test::reply(402));
+  s.add(zx::test::reply(200));
   ZxClient client;
   client.setTimeout(5000);
   ZxMessage request(100), reply;
@@ -244,18 +244,18 @@ TEST(ClockOffset, TheFileHoldsOneDecimalNumber) {
                         {"99999999999999999999", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(zxclock::parseClockOffset(c.text), c.offset);
+    EXPECT_EQ(clockoffset::parseClockOffset(c.text), c.offset);
   }
 }
 
 TEST_F(DiscoveryTest, TheTimeQueryMeasuresAndStoresTheOffset) {
   ScriptedSupervisor s;
   writeConf(s.port());
-  s.add(zxtest::reply(108, new ZxTime(1500)));
+  s.add(zx::test::reply(108, new ZxTime(1500)));
   // Sent at 1000, answered at 1004, the supervisor saying 1500.
   FakeClock::nows() = {kEpoch + 1000, kEpoch + 1004};
-  EXPECT_TRUE(zxclock::querySupervisorTime("127.0.0.1"));
-  EXPECT_EQ(zxclock::clockOffset(), 502);
+  EXPECT_TRUE(clockoffset::querySupervisorTime("127.0.0.1"));
+  EXPECT_EQ(clockoffset::clockOffset(), 502);
   EXPECT_EQ(readText(offsetFile()), "502");
   ASSERT_EQ(s.count(), 1);
   EXPECT_EQ(s.received()[0].message()->tag(), 107);
@@ -263,47 +263,47 @@ TEST_F(DiscoveryTest, TheTimeQueryMeasuresAndStoresTheOffset) {
 
   ZxTime t;
   FakeClock::setNow(kEpoch + 2000);
-  zxclock::setSupervisorNow(t);
+  clockoffset::setSupervisorNow(t);
   EXPECT_EQ(t.value(), 2502);
 }
 
 TEST_F(DiscoveryTest, AFailedOrEmptyTimeQueryLeavesZero) {
   tmp_.write("runtime/time_" + str(user()) + ".tmp", "77");
   {
-    writeConf(zxtest::refusingPort());
+    writeConf(zx::test::refusingPort());
     env_.set("ZX_SUPERVISOR", "127.0.0.1");
     ZxLogCapture log;
-    EXPECT_FALSE(zxclock::querySupervisorTime());
-    EXPECT_EQ(zxclock::clockOffset(), 0);
+    EXPECT_FALSE(clockoffset::querySupervisorTime());
+    EXPECT_EQ(clockoffset::clockOffset(), 0);
     EXPECT_NE(log.text().find("ERROR: couldn't obtain time from supervisor.\n"), std::string::npos);
   }
   {
     ScriptedSupervisor s;
     writeConf(s.port());
-    s.add(zxtest::reply(108));
-    EXPECT_FALSE(zxclock::querySupervisorTime("127.0.0.1"));
-    EXPECT_EQ(zxclock::clockOffset(), 0);
+    s.add(zx::test::reply(108));
+    EXPECT_FALSE(clockoffset::querySupervisorTime("127.0.0.1"));
+    EXPECT_EQ(clockoffset::clockOffset(), 0);
   }
   EXPECT_EQ(readText(offsetFile()), "77");
 }
 
 TEST_F(DiscoveryTest, TheOffsetIsReadOnceAndCanBeSwitchedOff) {
   tmp_.write("runtime/time_" + str(user()) + ".tmp", "42");
-  EXPECT_EQ(zxclock::clockOffset(), 42);
+  EXPECT_EQ(clockoffset::clockOffset(), 42);
   tmp_.write("runtime/time_" + str(user()) + ".tmp", "43");
-  EXPECT_EQ(zxclock::clockOffset(), 42);
+  EXPECT_EQ(clockoffset::clockOffset(), 42);
   FakeClock::setNow(kEpoch + 1000);
   ZxTime t;
-  zxclock::setSupervisorNow(t);
+  clockoffset::setSupervisorNow(t);
   EXPECT_EQ(t.value(), 1042);
 
   ScriptedSupervisor s;
   writeConf(s.port());
-  s.add(zxtest::reply(108, new ZxTime(1500)));
-  zxclock::disableClockOffset();
-  EXPECT_EQ(zxclock::clockOffset(), 0);
-  EXPECT_FALSE(zxclock::querySupervisorTime("127.0.0.1"));
-  EXPECT_EQ(zxclock::clockOffset(), 0);
+  s.add(zx::test::reply(108, new ZxTime(1500)));
+  clockoffset::disableClockOffset();
+  EXPECT_EQ(clockoffset::clockOffset(), 0);
+  EXPECT_FALSE(clockoffset::querySupervisorTime("127.0.0.1"));
+  EXPECT_EQ(clockoffset::clockOffset(), 0);
   EXPECT_EQ(s.count(), 0);
 }
 

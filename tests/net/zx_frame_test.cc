@@ -14,10 +14,10 @@ using namespace zx;
 
 namespace {
 
-using zxtest::big32;
-using zxtest::frameBytes;
-using zxtest::frameOf;
-using zxtest::zlibOf;
+using zx::test::big32;
+using zx::test::frameBytes;
+using zx::test::frameOf;
+using zx::test::zlibOf;
 
 struct ReadResult {
   int code = 0;       // first error code, 0 when none
@@ -34,7 +34,7 @@ ReadResult readFrame(const std::string& bytes, size_t piece = 1 << 20, ZxByteBuf
   ReadResult r;
   ZxByteBuffer own;
   ZxByteBuffer& out = reuse ? *reuse : own;
-  ZxFrame::Reader reader(&out);
+  framing::Reader reader(&out);
   size_t at = 0;
   while (!reader.done() && at < bytes.size()) {
     size_t n = reader.wanted();
@@ -59,23 +59,23 @@ ReadResult readFrame(const std::string& bytes, size_t piece = 1 << 20, ZxByteBuf
 TEST(Frame, EncodesTheGoldenLayout) {
   ZxByteBuffer out;
   const std::string payload = "hello, farm";
-  ASSERT_EQ(ZxFrame::encodeFrame(payload.data(), payload.size(), out), 0);
+  ASSERT_EQ(framing::encodeFrame(payload.data(), payload.size(), out), 0);
   const std::string bytes(out.data(), out.size());
   EXPECT_EQ(bytes, frameOf(payload));  // identical to zlib's compress() at its default level
   EXPECT_EQ(bytes.substr(0, 9), std::string("\x02", 1) + big32(bytes.size() - 9) + big32(11));
   EXPECT_EQ(readFrame(bytes).payload, payload);
 
-  EXPECT_EQ(ZxFrame::encodeFrame("", 0, out), ZxFrame::kNoData);
+  EXPECT_EQ(framing::encodeFrame("", 0, out), framing::kNoData);
 
-  ASSERT_EQ(ZxFrame::encodeDatagram("abc", 3, out), 0);
+  ASSERT_EQ(framing::encodeDatagram("abc", 3, out), 0);
   EXPECT_EQ(std::string(out.data(), out.size()), std::string("\x02\x00\x00\x00\x03"
                                                              "abc",
                                                              8));
-  EXPECT_EQ(ZxFrame::encodeDatagram("", 0, out), ZxFrame::kDatagramBlank);
+  EXPECT_EQ(framing::encodeDatagram("", 0, out), framing::kDatagramBlank);
 }
 
 TEST(Frame, RoundTripsAcrossPieceSizes) {
-  const std::string payloads[] = {"x", zxtest::recordBytes(65537), std::string(300000, '\0')};
+  const std::string payloads[] = {"x", zx::test::recordBytes(65537), std::string(300000, '\0')};
   const size_t pieces[] = {1, 7, 4096, 1 << 20};
   for (const std::string& p : payloads)
     for (size_t piece : pieces) {
@@ -96,22 +96,22 @@ TEST(Frame, RefusesDamagedAndLyingFrames) {
     int code;
   };
   const Case cases[] = {
-      {"version 3", frameBytes(good, 8, 3), ZxFrame::kVersion},
-      {"version 0", frameBytes(good, 8, 0), ZxFrame::kVersion},
-      {"compressed length 0", std::string("\x02", 1) + big32(0) + big32(8), ZxFrame::kNoData},
+      {"version 3", frameBytes(good, 8, 3), framing::kVersion},
+      {"version 0", frameBytes(good, 8, 0), framing::kVersion},
+      {"compressed length 0", std::string("\x02", 1) + big32(0) + big32(8), framing::kNoData},
       {"compressed length negative", std::string("\x02", 1) + big32(0x80000000u) + big32(8),
-       ZxFrame::kNoData},
-      {"uncompressed length 0", frameBytes(good, 0), ZxFrame::kNoData},
-      {"uncompressed length negative", frameBytes(good, 0xFFFFFFFFu), ZxFrame::kNoData},
-      {"payload above the frame limit", frameBytes(good, ZxFrame::kMaxFrameBytes + 1), ZxFrame::kNoMemory},
-      {"compressed length beyond zlib's bound", frameBytes(std::string(100, 'x'), 8), ZxFrame::kInflate},
-      {"zlib garbage", frameBytes(std::string("\x78\x9c garbage!", 12), 8), ZxFrame::kInflate},
-      {"inflates to fewer bytes than declared", frameBytes(good, 9), ZxFrame::kInflate},
-      {"inflates to more bytes than declared", frameBytes(good, 7), ZxFrame::kInflate},
-      {"more bytes than declared, large", frameBytes(bigger, 5000), ZxFrame::kInflate},
-      {"trailing bytes after the stream", frameBytes(good + "xy", 8), ZxFrame::kInflate},
-      {"stream cut before its checksum", frameBytes(good.substr(0, good.size() - 4), 8), ZxFrame::kInflate},
-      {"bad checksum", frameBytes(good.substr(0, good.size() - 1) + "\x01", 8), ZxFrame::kInflate},
+       framing::kNoData},
+      {"uncompressed length 0", frameBytes(good, 0), framing::kNoData},
+      {"uncompressed length negative", frameBytes(good, 0xFFFFFFFFu), framing::kNoData},
+      {"payload above the frame limit", frameBytes(good, framing::kMaxFrameBytes + 1), framing::kNoMemory},
+      {"compressed length beyond zlib's bound", frameBytes(std::string(100, 'x'), 8), framing::kInflate},
+      {"zlib garbage", frameBytes(std::string("\x78\x9c garbage!", 12), 8), framing::kInflate},
+      {"inflates to fewer bytes than declared", frameBytes(good, 9), framing::kInflate},
+      {"inflates to more bytes than declared", frameBytes(good, 7), framing::kInflate},
+      {"more bytes than declared, large", frameBytes(bigger, 5000), framing::kInflate},
+      {"trailing bytes after the stream", frameBytes(good + "xy", 8), framing::kInflate},
+      {"stream cut before its checksum", frameBytes(good.substr(0, good.size() - 4), 8), framing::kInflate},
+      {"bad checksum", frameBytes(good.substr(0, good.size() - 1) + "\x01", 8), framing::kInflate},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,7 +134,7 @@ TEST(Frame, RefusesDamagedAndLyingFrames) {
 
 TEST(Frame, ABufferIsReusedFrameAfterFrame) {
   ZxByteBuffer out;
-  const std::string large = zxtest::recordBytes(200000);
+  const std::string large = zx::test::recordBytes(200000);
   ASSERT_EQ(readFrame(frameOf(large), 4096, &out).payload, large);
   const size_t block = out.capacity();
   const std::string small = "small after large";
@@ -142,7 +142,7 @@ TEST(Frame, ABufferIsReusedFrameAfterFrame) {
   EXPECT_EQ(r.payload, small);
   EXPECT_EQ(out.size(), small.size());
   EXPECT_EQ(out.capacity(), block);  // kept, not allocated again
-  const std::string larger = zxtest::recordBytes(500000);
+  const std::string larger = zx::test::recordBytes(500000);
   EXPECT_EQ(readFrame(frameOf(larger), 4096, &out).payload, larger);
 }
 
@@ -152,24 +152,24 @@ TEST(Frame, EveryCutOfAGoodFrameNamesWhereItStopped) {
     SCOPED_TRACE(n);
     ReadResult r = readFrame(frame.substr(0, n));
     EXPECT_FALSE(r.done);
-    const int expected = n == 0 ? ZxFrame::kBlank : n < 9 ? ZxFrame::kHeaderShort : ZxFrame::kBodyShort;
+    const int expected = n == 0 ? framing::kBlank : n < 9 ? framing::kHeaderShort : framing::kBodyShort;
     EXPECT_EQ(r.code, expected);
   }
   ZxByteBuffer out;
-  ZxFrame::Reader reader(&out);
-  EXPECT_EQ(reader.endCode(true), ZxFrame::kReceiveFailed);  // a failed read before any byte
+  framing::Reader reader(&out);
+  EXPECT_EQ(reader.endCode(true), framing::kReceiveFailed);  // a failed read before any byte
 }
 
 TEST(Frame, AHugeHeaderCostsLittleBeforeItsDataArrives) {
   // The header claims the largest frame allowed; only a few data bytes come.
   const std::string header =
-      std::string("\x02", 1) + big32(compressBound(ZxFrame::kMaxFrameBytes)) + big32(ZxFrame::kMaxFrameBytes);
+      std::string("\x02", 1) + big32(compressBound(framing::kMaxFrameBytes)) + big32(framing::kMaxFrameBytes);
   ZxByteBuffer out;
-  ZxFrame::Reader reader(&out);
+  framing::Reader reader(&out);
   std::memcpy(reader.space(), header.data(), header.size());
   ASSERT_EQ(reader.advance(header.size()), 0);
-  EXPECT_LE(out.capacity(), ZxFrame::kFirstPayloadBlock);
-  EXPECT_LE(reader.wanted(), ZxFrame::kReceiveChunk);
+  EXPECT_LE(out.capacity(), framing::kFirstPayloadBlock);
+  EXPECT_LE(reader.wanted(), framing::kReceiveChunk);
 
   // Real data makes the block grow only as it inflates: 1 MiB of zeros
   // arrives, the block holds no more than twice that.
@@ -202,24 +202,24 @@ TEST(Datagram, DecodesAndRefusesShortOrLyingDatagrams) {
   const Case cases[] = {
       {"good", std::string("\x02", 1) + big32(3) + "abc", 0, "abc", -1},
       {"bytes after the declared length are ignored", std::string("\x02", 1) + big32(2) + "abc", 0, "ab", -1},
-      {"exactly five bytes", std::string("\x02", 1) + big32(0), ZxFrame::kDatagramBlank, "", -1},
-      {"four bytes", std::string("\x02\x00\x00\x00", 4), ZxFrame::kDatagramBlank, "", -1},
-      {"empty", std::string(), ZxFrame::kDatagramBlank, "", -1},
-      {"version 1", std::string("\x01", 1) + big32(3) + "abc", ZxFrame::kDatagramVersion, "", 1},
-      {"length 0", std::string("\x02", 1) + big32(0) + "abc", ZxFrame::kDatagramBlank, "", -1},
-      {"length negative", std::string("\x02", 1) + big32(0x80000001u) + "abc", ZxFrame::kDatagramBlank, "",
+      {"exactly five bytes", std::string("\x02", 1) + big32(0), framing::kDatagramBlank, "", -1},
+      {"four bytes", std::string("\x02\x00\x00\x00", 4), framing::kDatagramBlank, "", -1},
+      {"empty", std::string(), framing::kDatagramBlank, "", -1},
+      {"version 1", std::string("\x01", 1) + big32(3) + "abc", framing::kDatagramVersion, "", 1},
+      {"length 0", std::string("\x02", 1) + big32(0) + "abc", framing::kDatagramBlank, "", -1},
+      {"length negative", std::string("\x02", 1) + big32(0x80000001u) + "abc", framing::kDatagramBlank, "",
        -1},
-      {"declared longer than arrived", std::string("\x02", 1) + big32(4) + "abc", ZxFrame::kDatagramBlank, "",
+      {"declared longer than arrived", std::string("\x02", 1) + big32(4) + "abc", framing::kDatagramBlank, "",
        -1},
       {"declared far longer than arrived", std::string("\x02", 1) + big32(60000) + "abc",
-       ZxFrame::kDatagramBlank, "", -1},
+       framing::kDatagramBlank, "", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const char* payload = nullptr;
     size_t length = 0;
     int version = -1;
-    EXPECT_EQ(ZxFrame::decodeDatagram(c.bytes.data(), c.bytes.size(), &payload, &length, &version), c.code);
+    EXPECT_EQ(framing::decodeDatagram(c.bytes.data(), c.bytes.size(), &payload, &length, &version), c.code);
     EXPECT_EQ(version, c.version);
     if (c.code == 0) {
       EXPECT_EQ(std::string(payload, length), c.payload);

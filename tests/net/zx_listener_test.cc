@@ -69,7 +69,7 @@ TEST(Listener, DatagramEntriesLendTheirSocket) {
   EXPECT_EQ(bytesOf(question), "who serves?");
   ASSERT_EQ(served->send("me", 2), 2);  // goes back to the sender
   served.reset();
-  EXPECT_TRUE(zxtest::isOpenSocket(l.entry(i).socket)) << "the entry's socket must outlive the connection";
+  EXPECT_TRUE(zx::test::isOpenSocket(l.entry(i).socket)) << "the entry's socket must outlive the connection";
   ZxByteBuffer reply;
   ASSERT_TRUE(client.receive(reply));
   EXPECT_EQ(bytesOf(reply), "me");
@@ -99,12 +99,12 @@ TEST(Listener, TheFilterChoosesAmongReadyEntries) {
     ZxListener l;
     l.setTimeout(50);
     for (int f : flags) ASSERT_TRUE(l.open(l.addEntry(kLoopback, 0, ZxConnection::kUdp, f)));
-    zxtest::LoopbackUdp sender;
+    zx::test::LoopbackUdp sender;
     for (int i = 0; i < 3; ++i)
       if (c.ready[i]) sender.sendTo(l.entry(i).boundPort, std::string("\x02\x00\x00\x00\x01x", 6));
     for (int i = 0; i < 3; ++i) {
       if (c.ready[i]) {
-        ASSERT_TRUE(zxtest::readable(l.entry(i).socket)) << "datagram " << i << " never arrived";
+        ASSERT_TRUE(zx::test::readable(l.entry(i).socket)) << "datagram " << i << " never arrived";
       }
     }
     EXPECT_EQ(l.wait(c.filter), c.expected);
@@ -123,7 +123,7 @@ TEST(Listener, ATakenPortIsRetriedAndLogged) {
   ZxLogCapture log;
   EXPECT_FALSE(l.open(i));
   EXPECT_EQ(l.error().code(), 1050);
-  EXPECT_EQ(str(l.error().message()), "tcp bind fail: " + zxtest::systemText(zxtest::kAddressInUse));
+  EXPECT_EQ(str(l.error().message()), "tcp bind fail: " + zx::test::systemText(zx::test::kAddressInUse));
   const std::string text = log.text();
   const std::string line = "INFO: waiting for tcp socket to open up - port: " + std::to_string(port) + "\n";
   size_t count = 0;
@@ -149,7 +149,7 @@ TEST(Listener, AFullServerAnswersTooManyConnections) {
   ASSERT_TRUE(l.open(i));
   ZxConnection client("127.0.0.1", l.entry(i).boundPort, ZxConnection::kTcp, 3000);
   ZxMessage request(200);
-  zxtest::Packed requestPacked(request);
+  zx::test::Packed requestPacked(request);
   const int n = requestPacked.size();
   ASSERT_GT(client.send(requestPacked.data(), static_cast<size_t>(n)), 0);
   ASSERT_EQ(l.wait(0), i);
@@ -178,7 +178,7 @@ TEST(Listener, HoldsAtMost128EntriesAndClosesThemAll) {
   const int s0 = l.entry(0).socket;
   l.shutdownClose();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(l.entry(i).socket, -1);
-  EXPECT_FALSE(zxtest::isOpenSocket(s0));
+  EXPECT_FALSE(zx::test::isOpenSocket(s0));
 
   // Unknown kinds cannot be opened; an empty listener only pauses.
   ZxListener other;

@@ -19,9 +19,7 @@
 #include "config/zx_env_fixture.h"
 #include "os/zx_os_socket.h"
 
-using namespace zx;
-
-namespace zxtest {
+namespace zx::test {
 
 // The peers below use the OS layer's own socket calls, so that they run
 // wherever the library does.
@@ -222,4 +220,4 @@ inline long long msSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-}  // namespace zxtest
+}  // namespace zx::test

@@ -29,9 +29,7 @@
 #include "serial/zx_pack_support.h"
 #include "serial/zx_writer.h"
 
-using namespace zx;
-
-namespace zxtest {
+namespace zx::test {
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001u;
 
@@ -198,4 +196,4 @@ inline int refusingPort() {
   return l.entry(i).boundPort;  // closed again when `l` goes
 }
 
-}  // namespace zxtest
+}  // namespace zx::test

@@ -23,7 +23,7 @@ using namespace zx;
 
 namespace {
 
-using zxtest::TempDir;
+using zx::test::TempDir;
 
 zx::os::HardwareAdapter adapter(std::initializer_list<int> bytes, bool loopback = false) {
   zx::os::HardwareAdapter a;
@@ -116,14 +116,14 @@ TEST(OsClock, TestsReplaceTheClockThePausesAndTheNumbers) {
   hooks.pause = [](int seconds) { pausesSeen().push_back(seconds); };
   hooks.random = [] { return 99999; };
   zx::os::setClockHooks(&hooks);
-  EXPECT_EQ(ZxOsHost::unixNow(), 1234);
+  EXPECT_EQ(os::unixNow(), 1234);
   zx::os::pauseSeconds(7);
   zx::os::pauseSeconds(0);  // nothing to pause
   EXPECT_EQ(pausesSeen(), std::vector<int>{7});
   EXPECT_EQ(zx::os::randomNumber(), zx::os::kRandomMax);  // held to the range
   zx::os::setClockHooks(nullptr);
 
-  EXPECT_GT(ZxOsHost::unixNow(), 1500000000);
+  EXPECT_GT(os::unixNow(), 1500000000);
   std::set<int> seen;
   for (int i = 0; i < 1000; ++i) {
     const int r = zx::os::randomNumber();

@@ -68,7 +68,7 @@ TEST(OsStorage, DriveTypesAsWindowsAnswersThem) {
 }
 
 TEST(OsStorage, MissingPathsAndTemporaryFolders) {
-  zxtest::TempDir tmp;
+  zx::test::TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   const std::string file = tmp.write("scene.mb", "x");
   for (const std::string& path : {file, tmp.path()}) {

@@ -33,8 +33,8 @@ using namespace zx;
 
 namespace {
 
-using zxtest::ScopedEnv;
-using zxtest::TempDir;
+using zx::test::ScopedEnv;
+using zx::test::TempDir;
 
 #if !defined(_WIN32)  // POSIX folders, permissions, named pipes
 TEST(OsPaths, ConfigFolderIsEtcUnlessOverridden) {
@@ -212,7 +212,7 @@ std::string pathOfLength(const std::string& base, const std::string& letter, int
   int inName = 0;
   while (have < units) {
     if (inName == 60 && have + 1 < units) {
-      path += zxtest::kSeparator;
+      path += zx::test::kSeparator;
       inName = 0;
     } else {
       path += letter;
@@ -228,7 +228,7 @@ std::string pathOfLength(const std::string& base, const std::string& letter, int
 // written in ASCII, with "Ü" (two bytes each) or in Japanese (three).
 TEST(OsFiles, TheLengthRuleCountsCharactersNotBytes) {
   TempDir tmp;
-  const std::string base = tmp.path() + zxtest::kSeparator;
+  const std::string base = tmp.path() + zx::test::kSeparator;
   ASSERT_LE(base.size(), 200u);
   for (const std::string letter : {"n", "\xC3\x9C", "\xE6\x97\xA5"}) {
     SCOPED_TRACE(letter);
@@ -245,7 +245,7 @@ TEST(OsFiles, TheLengthRuleCountsCharactersNotBytes) {
     // A file whose path has 259 characters is one.
     const std::string dir = pathOfLength(base + "f" + letter, letter, 200);
     std::filesystem::create_directories(std::filesystem::u8path(dir), ignored);
-    const std::string file = pathOfLength(dir + zxtest::kSeparator, letter, 259);
+    const std::string file = pathOfLength(dir + zx::test::kSeparator, letter, 259);
     std::ofstream(std::filesystem::u8path(file)) << "x";
     EXPECT_EQ(zx::os::pathKind(ZxString(file.c_str(), static_cast<int>(file.size()))),
               zx::os::PathKind::kFile);
@@ -430,7 +430,7 @@ TEST(OsHost, LocalTimeAndHostName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
     ZxLocalTime t;
-    ASSERT_TRUE(ZxOsHost::localTime(c.t, &t));
+    ASSERT_TRUE(os::localTime(c.t, &t));
     EXPECT_EQ(t.year, c.year);
     EXPECT_EQ(t.month, c.month);
     EXPECT_EQ(t.day, c.day);
@@ -440,7 +440,7 @@ TEST(OsHost, LocalTimeAndHostName) {
     EXPECT_EQ(t.yearDay, c.yearDay);
     EXPECT_EQ(t.weekDay, c.weekDay);
     int64_t back = 0;
-    ASSERT_TRUE(ZxOsHost::unixFromLocal(t, &back));
+    ASSERT_TRUE(os::unixFromLocal(t, &back));
     EXPECT_EQ(back, static_cast<int64_t>(c.t));
   }
   // Fields out of range carry over: 32 January is 1 February.
@@ -449,21 +449,21 @@ TEST(OsHost, LocalTimeAndHostName) {
   carried.month = 1;
   carried.day = 32;
   int64_t feb1 = 0;
-  ASSERT_TRUE(ZxOsHost::unixFromLocal(carried, &feb1));
+  ASSERT_TRUE(os::unixFromLocal(carried, &feb1));
   EXPECT_EQ(feb1, 1233446400);
-  EXPECT_FALSE(ZxOsHost::localTime(0, nullptr));
-  EXPECT_FALSE(ZxOsHost::unixFromLocal(carried, nullptr));
+  EXPECT_FALSE(os::localTime(0, nullptr));
+  EXPECT_FALSE(os::unixFromLocal(carried, nullptr));
 #if defined(_WIN32)
-  EXPECT_FALSE(ZxOsHost::hostName().isEmpty());
+  EXPECT_FALSE(os::hostName().isEmpty());
 #else
   char expected[1024] = {0};
   ASSERT_EQ(gethostname(expected, sizeof expected - 1), 0);
-  EXPECT_EQ(ZxOsHost::hostName(), expected);
+  EXPECT_EQ(os::hostName(), expected);
 #endif
   ZxLocalTime now;
-  EXPECT_TRUE(ZxOsHost::localTimeNow(&now));
+  EXPECT_TRUE(os::localTimeNow(&now));
   EXPECT_GE(now.year, 2009);
-  EXPECT_GT(ZxOsHost::unixNow(), 1230767999);
+  EXPECT_GT(os::unixNow(), 1230767999);
 }
 
 }  // namespace

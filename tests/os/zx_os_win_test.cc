@@ -26,8 +26,8 @@ using namespace zx;
 
 namespace {
 
-using zxtest::ScopedEnv;
-using zxtest::TempDir;
+using zx::test::ScopedEnv;
+using zx::test::TempDir;
 
 std::string str(const ZxString& s) { return std::string(s.c_str(), s.length()); }
 ZxString toZx(const std::string& s) { return ZxString(s.c_str(), static_cast<int>(s.size())); }
@@ -281,7 +281,7 @@ TEST(OsWinAccount, UserDomainHostAndDrives) {
   if (zx::os::logonDomain(domain)) {
     EXPECT_FALSE(domain.isEmpty());
   }
-  EXPECT_FALSE(ZxOsHost::hostName().isEmpty());
+  EXPECT_FALSE(os::hostName().isEmpty());
   ZxString here;
   ASSERT_TRUE(zx::os::currentDirectory(here));
   EXPECT_EQ(zx::os::pathKind(here), zx::os::PathKind::kDirectory) << str(here);

@@ -65,7 +65,7 @@ std::string tempPath(const char* tag) {
 }
 
 std::string packed(ZxJob& job) {
-  zxtest::Packed jobPacked(job);
+  zx::test::Packed jobPacked(job);
   return std::string(jobPacked.data(), static_cast<size_t>(jobPacked.size()));
 }
 

@@ -13,7 +13,7 @@
 #include "config/zx_env_fixture.h"
 #include "config/zx_paths.h"
 
-using namespace zx;
+namespace zx {
 
 // Records what the plug-in asks of Maya. Sourcing and running MEL fail, as
 // for a script that does not load and an unknown procedure.
@@ -59,7 +59,9 @@ class JobTypeFolders : public testing::Test {
     return folder;
   }
 
-  zxtest::TempDir tmp_;
-  zxtest::ScopedEnv env_;
+  zx::test::TempDir tmp_;
+  zx::test::ScopedEnv env_;
   RecordingHost host_;
 };
+
+}  // namespace zx

@@ -50,7 +50,7 @@ class JobTypeCommands : public JobTypeFolders {};
 TEST_F(JobTypeCommands, JobConfigAnswersKeysWithAndWithoutResolution) {
   std::string maya = addType("maya", "maya_menu = menu/farm.mel\nabs = /opt/farm.mel\ndetail = \"a b\"\n");
   // The library joins the folder and a relative value with its separator.
-  const std::string sep(1, zxtest::kSeparator);
+  const std::string sep(1, zx::test::kSeparator);
   struct Case {
     std::vector<std::string> args;
     std::string expected;

@@ -26,8 +26,8 @@ using namespace zx;
 
 namespace {
 
-using zxtest::FakeClock;
-using zxtest::ScriptedSupervisor;
+using zx::test::FakeClock;
+using zx::test::ScriptedSupervisor;
 
 TEST(JobIdWords, OnlyJobIdsAreRead) {
   struct Case {
@@ -108,11 +108,11 @@ Outcome run(const std::vector<std::string>& words) {
   return o;
 }
 
-class SupervisorCommandTest : public zxtest::ClientTest {
+class SupervisorCommandTest : public zx::test::ClientTest {
  protected:
-  void serve(std::vector<zxtest::Answer> answers) {
+  void serve(std::vector<zx::test::Answer> answers) {
     server_.reset(new ScriptedSupervisor);
-    for (zxtest::Answer& a : answers) server_->add(std::move(a));
+    for (zx::test::Answer& a : answers) server_->add(std::move(a));
     writeConf(server_->port());
     env_.set("ZX_SUPERVISOR", "127.0.0.1");
   }
@@ -141,7 +141,7 @@ TEST_F(SupervisorCommandTest, AFailedCommandLeavesNoResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    serve({zxtest::reply(3, new ZxErr(3057))});
+    serve({zx::test::reply(3, new ZxErr(3057))});
     Outcome o = c.run();
     EXPECT_EQ(o.status, MStatus::kFailure);
     ASSERT_FALSE(o.errors.empty());
@@ -151,7 +151,7 @@ TEST_F(SupervisorCommandTest, AFailedCommandLeavesNoResult) {
 }
 
 TEST_F(SupervisorCommandTest, ASupervisorWithNoResultFailsAfterAPause) {
-  serve({zxtest::reply(0)});
+  serve({zx::test::reply(0)});
   Outcome o = run<zxSuspend>({"12"});
   EXPECT_EQ(o.status, MStatus::kFailure);
   ASSERT_FALSE(o.errors.empty());
@@ -209,26 +209,26 @@ TEST_F(SupervisorCommandTest, AFailedCommandShowsItsOwnReasonAfterAnyOtherFailur
   auto arrange = [&](Command command, Failure failure) {
     if (failure == kUnreachable) {
       server_.reset();
-      writeConf(zxtest::refusingPort());
+      writeConf(zx::test::refusingPort());
       return;
     }
-    zxtest::Answer answer;
+    zx::test::Answer answer;
     switch (failure) {
       case kRefusedWithReason:
-        answer = zxtest::reply(4, new ZxErrorRecord("queue closed"));
+        answer = zx::test::reply(4, new ZxErrorRecord("queue closed"));
         break;
       case kRefusedBare:
-        answer = zxtest::reply(4);
+        answer = zx::test::reply(4);
         break;
       case kWrongClass:
-        answer = zxtest::reply(answerTags[command],
-                               command == kKill ? static_cast<ZxPack*>(new ZxJobList) : new ZxJobIdList);
+        answer = zx::test::reply(answerTags[command],
+                                 command == kKill ? static_cast<ZxPack*>(new ZxJobList) : new ZxJobIdList);
         break;
       case kEmpty:
-        answer = zxtest::reply(answerTags[command]);
+        answer = zx::test::reply(answerTags[command]);
         break;
       default:
-        answer = zxtest::reply(0);  // "no result"
+        answer = zx::test::reply(0);  // "no result"
         break;
     }
     serve({});

@@ -13,7 +13,7 @@
 
 #include "util/zx_log.h"
 
-using namespace zx;
+namespace zx {
 
 class ZxLogCapture {
  public:
@@ -55,3 +55,5 @@ class ZxLogCapture {
 
   size_t start_;
 };
+
+}  // namespace zx

@@ -10,7 +10,7 @@
 
 using namespace zx;
 
-using namespace zxtest;
+using namespace zx::test;
 
 namespace {
 
@@ -356,7 +356,7 @@ TEST(PackBinary, NestingDepthIsBounded) {
     // One report: the deepest holder's child field (header, frame and the
     // innermost body of 16 bytes) and its after field.
     ASSERT_EQ(log.drops.size(), 1u) << log.describe();
-    EXPECT_EQ(log.drops[0].why, zxdrop::kTooDeep);
+    EXPECT_EQ(log.drops[0].why, drop::kTooDeep);
     EXPECT_EQ(log.drops[0].bytes, 12 + 16 + 8);
     const Node* holder = &n;
     while (holder->child && holder->child->value == 1) holder = holder->child;

@@ -12,9 +12,7 @@
 #include "serial/zx_text_reader.h"
 #include "serial/zx_writer.h"
 
-using namespace zx;
-
-namespace zxtest {
+namespace zx::test {
 
 // One field of each value kind.
 class Sample : public ZxPack {
@@ -253,4 +251,4 @@ inline const Bytes kVersionWord = {0, 0, 0, 1};
 // The text form wrapped in one root element, as the text file reader does.
 inline std::string wrapped(const char* text) { return std::string("<pack>\n") + text + "\n</pack>"; }
 
-}  // namespace zxtest
+}  // namespace zx::test

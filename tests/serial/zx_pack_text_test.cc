@@ -13,7 +13,7 @@
 
 using namespace zx;
 
-using namespace zxtest;
+using namespace zx::test;
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(PackText, FromTextResults) {
 TEST(PackText, RepeatedElementsGetUniqueNames) {
   int result = -1;
   const std::string text = "<r><item>a</item><item>b</item><item1>x</item1><item>c</item><v>1</v></r>";
-  auto root = zxtext::parse(text.c_str(), static_cast<int>(text.size()), 100, &result);
+  auto root = textparser::parse(text.c_str(), static_cast<int>(text.size()), 100, &result);
   ASSERT_EQ(result, 0);
   ASSERT_TRUE(root);
   struct Case {

@@ -19,7 +19,7 @@ using namespace zx;
 
 namespace {
 
-using zxsup::Store;
+using zx::sup::Store;
 
 struct Row {
   const char* user;
@@ -43,7 +43,7 @@ class SupervisorFilters : public testing::Test {
  protected:
   void SetUp() override {
     ZxErr error;
-    ASSERT_TRUE(store_.open(":memory:", zxsup::SqliteStore::kSyncFull, error));
+    ASSERT_TRUE(store_.open(":memory:", zx::sup::SqliteStore::kSyncFull, error));
     std::vector<std::unique_ptr<ZxJob>> jobs;
     for (const Row& r : kRows) {
       std::unique_ptr<ZxJob> j(new ZxJob);
@@ -70,11 +70,11 @@ class SupervisorFilters : public testing::Test {
   }
 
   // The ids of the jobs the filter list lets through.
-  std::vector<int> match(const ZxFilterList& filters, zxsup::Filters* read = nullptr) {
-    zxsup::Filters f;
+  std::vector<int> match(const ZxFilterList& filters, zx::sup::Filters* read = nullptr) {
+    zx::sup::Filters f;
     ZxErr error;
-    EXPECT_TRUE(zxsup::readFilters(filters, f, error)) << str(error.message());
-    zxsup::Selection sel;
+    EXPECT_TRUE(zx::sup::readFilters(filters, f, error)) << str(error.message());
+    zx::sup::Selection sel;
     sel.conditions = f.conditions;
     ZxJobList out;
     EXPECT_TRUE(store_.readJobs(sel, Store::kHead, 0, out, error)) << str(error.message());
@@ -84,7 +84,7 @@ class SupervisorFilters : public testing::Test {
     return ids;
   }
 
-  zxsup::SqliteStore store_;
+  zx::sup::SqliteStore store_;
 };
 
 // A filter whose values are read from `text` as a job command reads them
@@ -178,7 +178,7 @@ TEST_F(SupervisorFilters, FiltersTogetherAndTheFiltersOwnSign) {
 TEST_F(SupervisorFilters, IdsNamedBySubjobsOnly) {
   ZxFilterList list;
   list.append(single("id", "2.1,2.3,5,5.0,12."));
-  zxsup::Filters read;
+  zx::sup::Filters read;
   EXPECT_EQ(match(list, &read), (std::vector<int>{2, 5}));
   ASSERT_EQ(read.subjobsNamed.size(), 2u);
   EXPECT_EQ(read.subjobsNamed[2], (std::set<int>{1, 3}));
@@ -208,19 +208,19 @@ TEST(SupervisorFilterErrors, RefusedRatherThanIgnored) {
     ZxFilter* f = new ZxFilter(ZxString(c.name));
     f->fields().append(new ZxField(ZxString(c.value), c.sign));
     list.append(f);
-    zxsup::Filters out;
+    zx::sup::Filters out;
     ZxErr error;
-    EXPECT_FALSE(zxsup::readFilters(list, out, error));
+    EXPECT_FALSE(zx::sup::readFilters(list, out, error));
     EXPECT_EQ(str(error.message()), c.message);
   }
   // More values than a statement can carry.
   ZxFilterList many;
   ZxFilter* f = new ZxFilter(ZxString("pid"));
-  for (int i = 0; i <= zxsup::kMaxSelectionValues; ++i) f->fields().append(new ZxField(ZxString(i), 0));
+  for (int i = 0; i <= zx::sup::kMaxSelectionValues; ++i) f->fields().append(new ZxField(ZxString(i), 0));
   many.append(f);
-  zxsup::Filters out;
+  zx::sup::Filters out;
   ZxErr error;
-  EXPECT_FALSE(zxsup::readFilters(many, out, error));
+  EXPECT_FALSE(zx::sup::readFilters(many, out, error));
   EXPECT_NE(str(error.message()).find("too many filter values"), std::string::npos);
 }
 
@@ -231,7 +231,7 @@ TEST_F(SupervisorFilters, TheLargestSelectionStillRuns) {
     SCOPED_TRACE(sign);
     ZxFilterList list;
     ZxFilter* f = new ZxFilter(ZxString("name"));
-    for (int i = 0; i < zxsup::kMaxSelectionValues - 1; ++i)
+    for (int i = 0; i < zx::sup::kMaxSelectionValues - 1; ++i)
       f->fields().append(new ZxField(ZxString("nothing-").appendInt(i), sign));
     f->fields().append(new ZxField(ZxString("comp"), sign));
     list.append(f);

@@ -37,7 +37,7 @@ using namespace zx;
 
 namespace {
 
-using zxsup::Store;
+using zx::sup::Store;
 
 constexpr int64_t kT0 = 1700000000;  // the clock's start, Unix seconds
 
@@ -68,11 +68,11 @@ class Supe {
  public:
   explicit Supe(int simulate = 10, const char* domain = "") {
     ZxErr error;
-    EXPECT_TRUE(store.open(":memory:", zxsup::SqliteStore::kSyncFull, error));
+    EXPECT_TRUE(store.open(":memory:", zx::sup::SqliteStore::kSyncFull, error));
     settings.simulateSeconds = simulate;
     settings.domain = domain;
     settings.admins.push_back("root");
-    handler.reset(new zxsup::Handler(store, settings, [this] { return now; }));
+    handler.reset(new zx::sup::Handler(store, settings, [this] { return now; }));
   }
 
   // Sends `content` (lent; may be null) with `tag` from `user`.
@@ -103,11 +103,11 @@ class Supe {
     for (int i = 0; i < accepted.count(); ++i) ids.push_back(accepted.get(i)->id());
     return ids;
   }
-  int submitOne(int items, int cpus = 1) { return submit({zxsup::makeJob("job", items, cpus)}).at(0); }
+  int submitOne(int items, int cpus = 1) { return submit({zx::sup::makeJob("job", items, cpus)}).at(0); }
 
   // A job as stored, with all its parts.
   std::unique_ptr<ZxJob> job(int id) {
-    zxsup::Selection sel;
+    zx::sup::Selection sel;
     sel.byIds = true;
     sel.ids = {id};
     ZxJobList out;
@@ -182,9 +182,9 @@ class Supe {
     handler->tick(summary);
   }
 
-  zxsup::SqliteStore store;
-  zxsup::HandlerSettings settings;
-  std::unique_ptr<zxsup::Handler> handler;
+  zx::sup::SqliteStore store;
+  zx::sup::HandlerSettings settings;
+  std::unique_ptr<zx::sup::Handler> handler;
   int64_t now = kT0;
 };
 
@@ -219,10 +219,10 @@ int refusalCode(const ZxMessage& reply) {
 
 TEST(SupervisorSubmit, NumbersParentsBeforeChildrenAndAdmitsEveryJob) {
   Supe s;
-  ZxJob* parent = zxsup::makeJob("parent", 3, 2);
+  ZxJob* parent = zx::sup::makeJob("parent", 3, 2);
   parent->setUser("mallory");  // the message says who submits
-  parent->children().append(zxsup::makeJob("child", 1));
-  ZxJob* second = zxsup::makeJob("second", 0);
+  parent->children().append(zx::sup::makeJob("child", 1));
+  ZxJob* second = zx::sup::makeJob("second", 0);
   second->setPid(12);  // submitted from inside job 12
   second->setPgrp(12);
   ZxJobList* list = new ZxJobList;
@@ -278,11 +278,11 @@ TEST(SupervisorSubmit, NumbersParentsBeforeChildrenAndAdmitsEveryJob) {
 
 TEST(SupervisorSubmit, HeldSubmissionsStayHeld) {
   Supe s;
-  ZxJob* held = zxsup::makeJob("held", 2);
+  ZxJob* held = zx::sup::makeJob("held", 2);
   held->status().setCode(StatusCode::kBlocked);
-  ZxJob* heldWork = zxsup::makeJob("held work", 2);
+  ZxJob* heldWork = zx::sup::makeJob("held work", 2);
   heldWork->agendaStatus().setCode(StatusCode::kBlocked);
-  ZxJob* odd = zxsup::makeJob("odd", 0);
+  ZxJob* odd = zx::sup::makeJob("odd", 0);
   odd->status().setCode(StatusCode::kComplete);  // a status a new job cannot have
   EXPECT_EQ(s.submit({held, heldWork, odd}), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(s.status(1), StatusCode::kBlocked);
@@ -303,7 +303,7 @@ TEST(SupervisorSubmit, Refusals) {
       {"an empty list", 1, "alice", 0, 1, 3056},
       {"no user", 3, "", 0, 1, 3058},
       {"elite from a user", 3, "alice", JobFlag::kElite, 1, 3064},
-      {"too many cpus", 3, "alice", 0, zxsup::kMaxCpus + 1, 3060},
+      {"too many cpus", 3, "alice", 0, zx::sup::kMaxCpus + 1, 3060},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,7 +313,7 @@ TEST(SupervisorSubmit, Refusals) {
     if (c.content == 2) content.reset(new ZxQuery);
     if (c.content == 3) {
       ZxJobList* list = new ZxJobList;
-      ZxJob* j = zxsup::makeJob("j", 1, c.cpus);
+      ZxJob* j = zx::sup::makeJob("j", 1, c.cpus);
       j->setFlags(c.flags);
       list->append(j);
       content.reset(list);
@@ -326,7 +326,7 @@ TEST(SupervisorSubmit, Refusals) {
   }
   // An administrator may submit elite jobs.
   Supe s;
-  ZxJob* elite = zxsup::makeJob("elite", 0);
+  ZxJob* elite = zx::sup::makeJob("elite", 0);
   elite->setFlags(JobFlag::kElite);
   EXPECT_EQ(s.submit({elite}, "root"), std::vector<int>{1});
 }
@@ -544,8 +544,8 @@ TEST(SupervisorCommands, WorkTargets) {
 
 TEST(SupervisorCommands, FaultsAndErrors) {
   Supe s;
-  s.submitOne(1);                                 // alice's job 1
-  s.submit({zxsup::makeJob("bob's", 1)}, "bob");  // bob's job 2
+  s.submitOne(1);                                   // alice's job 1
+  s.submit({zx::sup::makeJob("bob's", 1)}, "bob");  // bob's job 2
   ZxResult r = s.command(ZxCommandCode::kKillJob, {"7", "1", "8"});
   EXPECT_EQ(affected(r), std::vector<std::string>{"1"});
   EXPECT_EQ(faults(r), std::vector<std::string>{"3063: 7 8"});
@@ -653,7 +653,7 @@ TEST(SupervisorCommands, ModifyFieldByField) {
 
   // An out-of-range value changes nothing of that job.
   ZxModifyCommand* tooMany = new ZxModifyCommand;
-  tooMany->job().setCpus(zxsup::kMaxCpus + 1);
+  tooMany->job().setCpus(zx::sup::kMaxCpus + 1);
   tooMany->job().setPriority(99);
   tooMany->fields().append(new ZxField(ZxString("priority"), 0));
   tooMany->fields().append(new ZxField(ZxString("cpus"), 0));
@@ -755,7 +755,7 @@ TEST(SupervisorSimulation, WorkRunsOnTheInstancesAndCompletes) {
   EXPECT_EQ(done->timeStart().toUnix(), kT0);
   EXPECT_EQ(done->timeComplete().toUnix(), kT0 + 20);
   EXPECT_EQ(done->agenda().get(2)->subId(), 0);
-  EXPECT_EQ(str(done->agenda().get(2)->host()), zxsup::kSimulatedHost);
+  EXPECT_EQ(str(done->agenda().get(2)->host()), zx::sup::kSimulatedHost);
   EXPECT_EQ(done->agenda().get(2)->percent(), 100);
   EXPECT_EQ(s.subjobs(1), "CC");
   EXPECT_EQ(done->todoTally().count(StatusCode::kComplete), 3);
@@ -800,7 +800,7 @@ TEST(SupervisorBytes, EveryPrefixOfARequestIsAnswered) {
   ZxMessage request(ZxRequestTag::kSubmit);
   request.setUser("alice");
   ZxJobList* list = new ZxJobList;
-  list->append(zxsup::makeJob("bytes", 2));
+  list->append(zx::sup::makeJob("bytes", 2));
   request.setContent(list);
   ZxWriter writer;
   const int n = writer.pack(request);

@@ -21,11 +21,13 @@
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
+using namespace zx;
+
 namespace {
 
-using zxtest::Child;
-using zxtest::Supervisor;
-using zxtest::TempFolder;
+using zx::test::Child;
+using zx::test::Supervisor;
+using zx::test::TempFolder;
 
 constexpr int kClients = 32;
 constexpr int kRounds = 50;
@@ -75,7 +77,7 @@ TEST(SupervisorLoad, ConcurrentClientsGetUniqueIdsAndNothingIsLost) {
   const std::string db = folder.file("jobs.db");
   Supervisor supe;
   ASSERT_TRUE(supe.start(db, {"--quiet"}));
-  const long long start = zxtest::nowMs();
+  const long long start = zx::test::nowMs();
   std::vector<Child> clients = startClients(supe.port(), 20000);
   std::map<int, std::string> accepted;
   for (int i = 0; i < kClients; ++i) {
@@ -93,7 +95,8 @@ TEST(SupervisorLoad, ConcurrentClientsGetUniqueIdsAndNothingIsLost) {
     }
     EXPECT_EQ(lines, kRounds);
   }
-  std::printf("%d clients x %d submits and queries in %lld ms\n", kClients, kRounds, zxtest::nowMs() - start);
+  std::printf("%d clients x %d submits and queries in %lld ms\n", kClients, kRounds,
+              zx::test::nowMs() - start);
   EXPECT_EQ(accepted.size(), static_cast<size_t>(kClients * kRounds));
   EXPECT_EQ(supe.stop(), 0);
   EXPECT_EQ(storedJobs(db), accepted) << "the database holds exactly the accepted jobs";
@@ -108,8 +111,8 @@ TEST(SupervisorLoad, KilledUnderLoadItLosesNoAcceptedJobAndGivesNoIdTwice) {
   std::map<int, std::string> accepted;
   int lines = 0;
   // Let the load run until a few hundred jobs are in, then kill it.
-  const long long end = zxtest::nowMs() + 60000;
-  while (lines < 300 && zxtest::nowMs() < end) {
+  const long long end = zx::test::nowMs() + 60000;
+  while (lines < 300 && zx::test::nowMs() < end) {
     std::string line;
     for (Child& c : clients)
       while (c.readLine(line, 0)) EXPECT_TRUE(takeLine(line, accepted, &lines)) << line;
@@ -129,7 +132,7 @@ TEST(SupervisorLoad, KilledUnderLoadItLosesNoAcceptedJobAndGivesNoIdTwice) {
 
   Supervisor again;
   ASSERT_TRUE(again.start(db));
-  zxsup::Client client("127.0.0.1", again.port(), 10000);
+  zx::sup::Client client("127.0.0.1", again.port(), 10000);
   ZxQuery all;
   ZxErr error;
   std::unique_ptr<ZxJobList> stored = client.query(all, error);
@@ -142,7 +145,7 @@ TEST(SupervisorLoad, KilledUnderLoadItLosesNoAcceptedJobAndGivesNoIdTwice) {
     EXPECT_EQ(it->second, a.second);
   }
   ZxJobList one;
-  one.append(zxsup::makeJob("after the crash", 1));
+  one.append(zx::sup::makeJob("after the crash", 1));
   std::unique_ptr<ZxJobList> next = client.submit(one, error);
   ASSERT_TRUE(next) << str(error.message());
   EXPECT_GT(next->get(0)->id(), byId.rbegin()->first) << "the next id is above every earlier one";
@@ -156,26 +159,26 @@ TEST(SupervisorLoad, ClientsOfAStoppedOrDeadSupervisorGetAClearError) {
   supe.process().kill(SIGSTOP);
 
   // No answer comes: the receive times out.
-  zxsup::Client patient("127.0.0.1", port, 500);
+  zx::sup::Client patient("127.0.0.1", port, 500);
   ZxTime t;
   ZxErr error;
-  long long start = zxtest::nowMs();
+  long long start = zx::test::nowMs();
   EXPECT_FALSE(patient.time(t, error));
   EXPECT_EQ(patient.error().code(), 15) << str(error.message());
-  EXPECT_LT(zxtest::nowMs() - start, 3000);
+  EXPECT_LT(zx::test::nowMs() - start, 3000);
 
   // The supervisor dies while a request waits for it.
   std::atomic<bool> finished{false};
   int code = 0;
   long long took = 0;
   std::thread waiting([&] {
-    zxsup::Client client("127.0.0.1", port, 8000);
+    zx::sup::Client client("127.0.0.1", port, 8000);
     ZxTime unused;
     ZxErr why;
-    const long long begin = zxtest::nowMs();
+    const long long begin = zx::test::nowMs();
     EXPECT_FALSE(client.time(unused, why));
     code = client.error().code();
-    took = zxtest::nowMs() - begin;
+    took = zx::test::nowMs() - begin;
     finished = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -186,7 +189,7 @@ TEST(SupervisorLoad, ClientsOfAStoppedOrDeadSupervisorGetAClearError) {
   EXPECT_LT(took, 6000) << "the client learns of the death, it does not sit out its time limit";
 
   // And with nobody there at all, the probe says so.
-  const zxtest::ProbeRun run = zxtest::probe(port, {"--timeout", "2000", "time"}, 10000);
+  const zx::test::ProbeRun run = zx::test::probe(port, {"--timeout", "2000", "time"}, 10000);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "error: unable to connect to host\n");
 }

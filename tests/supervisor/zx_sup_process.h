@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace zxtest {
+namespace zx::test {
 
 inline long long nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -226,4 +226,4 @@ inline ProbeRun probe(int port, const std::vector<std::string>& args, int limitM
   return run;
 }
 
-}  // namespace zxtest
+}  // namespace zx::test

@@ -35,8 +35,8 @@ using namespace zx;
 
 namespace {
 
-using zxtest::Supervisor;
-using zxtest::TempFolder;
+using zx::test::Supervisor;
+using zx::test::TempFolder;
 
 std::vector<std::string> affected(const ZxResult& r) {
   std::vector<std::string> ids;
@@ -93,9 +93,9 @@ bool messageOfFrame(const std::string& bytes, ZxMessage& message) {
 }
 
 // Submits one job named `name`; its id, or -1.
-int submitOne(zxsup::Client& client, const char* name, int items = 2) {
+int submitOne(zx::sup::Client& client, const char* name, int items = 2) {
   ZxJobList jobs;
-  jobs.append(zxsup::makeJob(ZxString(name), items));
+  jobs.append(zx::sup::makeJob(ZxString(name), items));
   ZxErr error;
   std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
   EXPECT_TRUE(accepted) << str(error.message());
@@ -107,7 +107,7 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
   Supervisor supe;
   ASSERT_TRUE(supe.start(folder.file("jobs.db"), {"--port-file", folder.file("port")}));
   EXPECT_EQ(readFile(folder.file("port")), std::to_string(supe.port()) + "\n");
-  zxsup::Client client("127.0.0.1", supe.port(), 10000);
+  zx::sup::Client client("127.0.0.1", supe.port(), 10000);
   client.setUser("alice");
   ASSERT_EQ(submitOne(client, "first", 3), 1);
   ASSERT_EQ(submitOne(client, "second"), 2);
@@ -174,7 +174,7 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
 
   ZxTime t;
   ASSERT_TRUE(client.time(t, error)) << str(error.message());
-  EXPECT_LE(std::llabs(t.toUnix() - ZxOsHost::unixNow()), 5);
+  EXPECT_LE(std::llabs(t.toUnix() - os::unixNow()), 5);
 
   ZxString from;
   ASSERT_TRUE(client.discover(from, error)) << str(error.message());
@@ -187,7 +187,7 @@ TEST(SupervisorProcess, EveryRequestOverTheNetwork) {
 TEST(SupervisorProcess, RefusalsKeepTheirCodeOnTheWayBack) {
   Supervisor supe;
   ASSERT_TRUE(supe.start(":memory:"));
-  zxsup::Client client("127.0.0.1", supe.port(), 10000);
+  zx::sup::Client client("127.0.0.1", supe.port(), 10000);
   client.setUser("alice");
   ASSERT_EQ(submitOne(client, "kept"), 1);
   // Each request answers whether it was answered (rather than refused).
@@ -205,13 +205,13 @@ TEST(SupervisorProcess, RefusalsKeepTheirCodeOnTheWayBack) {
   } cases[] = {
       {"submit without a user",
        [&](ZxErr& error) {
-         zxsup::Client nobody("127.0.0.1", supe.port(), 10000);
+         zx::sup::Client nobody("127.0.0.1", supe.port(), 10000);
          nobody.setUser("");
          ZxJobList jobs;
-         jobs.append(zxsup::makeJob("x", 1));
+         jobs.append(zx::sup::makeJob("x", 1));
          return nobody.submit(jobs, error) != nullptr;
        },
-       zxsup::kNoAuthorization, "job submission denied - no authorization."},
+       zx::sup::kNoAuthorization, "job submission denied - no authorization."},
       {"query with an unknown filter",
        [&](ZxErr& error) {
          ZxQuery q;
@@ -231,7 +231,7 @@ TEST(SupervisorProcess, RefusalsKeepTheirCodeOnTheWayBack) {
        ZxErr::kFreeText, "unknown job field to modify: colour"},
       {"kill naming no jobs",
        [&](ZxErr& error) { return command(ZxCommandCode::kKillJob, new ZxCommand, nullptr, false, error); },
-       zxsup::kNoSuchJobs, "couldn't find jobs(s)."},
+       zx::sup::kNoSuchJobs, "couldn't find jobs(s)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,7 +253,7 @@ TEST(SupervisorProcess, DiscoveryForAnotherDomainIsLeftToItsSupervisor) {
   } cases[] = {{"studio", true}, {"", true}, {"other", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.domain);
-    zxsup::Client client("127.0.0.1", supe.port(), c.answered ? 10000 : 300);
+    zx::sup::Client client("127.0.0.1", supe.port(), c.answered ? 10000 : 300);
     client.setZexaDomain(c.domain);
     ZxString from;
     ZxErr error;
@@ -269,34 +269,34 @@ TEST(SupervisorProcess, BadInputIsDroppedWhileOthersAreServed) {
   Supervisor supe;
   ASSERT_TRUE(
       supe.start(":memory:", {"--timeout", "300", "--max-request-bytes", "65536"}, folder.file("log")));
-  zxsup::Client client("127.0.0.1", supe.port(), 10000);
-  const std::string good = zxtest::zlibOf("payload");
+  zx::sup::Client client("127.0.0.1", supe.port(), 10000);
+  const std::string good = zx::test::zlibOf("payload");
   struct Case {
     const char* what;
     std::string bytes;
     bool answered;    // a refusal comes back; otherwise the connection is only closed
     bool closeFirst;  // the client closes its side after sending
   } cases[] = {
-      {"a wrong version byte", zxtest::frameBytes(good, 7, 3), false, false},
-      {"a frame cut short", zxtest::frameBytes(good, 7).substr(0, 12), false, true},
-      {"a frame larger than allowed", zxtest::frameBytes(good, 1u << 20), false, false},
-      {"a header and then nothing", zxtest::frameBytes(good, 7).substr(0, 9), false, false},
+      {"a wrong version byte", zx::test::frameBytes(good, 7, 3), false, false},
+      {"a frame cut short", zx::test::frameBytes(good, 7).substr(0, 12), false, true},
+      {"a frame larger than allowed", zx::test::frameBytes(good, 1u << 20), false, false},
+      {"a header and then nothing", zx::test::frameBytes(good, 7).substr(0, 9), false, false},
       {"nothing at all", std::string(), false, false},
-      {"a payload that is no message", zxtest::frameOf("no message here"), true, false},
+      {"a payload that is no message", zx::test::frameOf("no message here"), true, false},
   };
   int dropped = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int fd = connectTo(supe.port());
     ASSERT_GE(fd, 0);
-    const long long start = zxtest::nowMs();
-    ASSERT_TRUE(zxtest::writeAll(fd, c.bytes));
+    const long long start = zx::test::nowMs();
+    ASSERT_TRUE(zx::test::writeAll(fd, c.bytes));
     if (c.closeFirst) ::shutdown(fd, SHUT_WR);
     // Meanwhile another client is served.
     EXPECT_GT(submitOne(client, c.what), 0);
-    const std::string answer = zxtest::readUntilClosed(fd, 10000);
+    const std::string answer = zx::test::readUntilClosed(fd, 10000);
     ::close(fd);
-    EXPECT_LT(zxtest::nowMs() - start, 5000) << "dropped within the time limits";
+    EXPECT_LT(zx::test::nowMs() - start, 5000) << "dropped within the time limits";
     if (!c.answered) {
       ++dropped;
       EXPECT_EQ(answer, "");
@@ -306,8 +306,8 @@ TEST(SupervisorProcess, BadInputIsDroppedWhileOthersAreServed) {
     ZxMessage reply;
     ASSERT_TRUE(messageOfFrame(answer, reply));
     EXPECT_EQ(reply.tag(), ZxReplyTag::kRefused);
-    const ZxErr refusal = zxsup::refusalOf(reply);
-    EXPECT_EQ(refusal.code(), zxsup::kMessageInvalid);
+    const ZxErr refusal = zx::sup::refusalOf(reply);
+    EXPECT_EQ(refusal.code(), zx::sup::kMessageInvalid);
     EXPECT_EQ(str(refusal.message()), "message invalid");
   }
   // A message whose content is of a class no request carries: refused, and
@@ -332,7 +332,7 @@ TEST(SupervisorProcess, ConnectionsBeyondTheLimitAreTurnedAway) {
   // A client that never sends holds the only worker.
   const int holder = connectTo(supe.port());
   ASSERT_GE(holder, 0);
-  zxsup::Client client("127.0.0.1", supe.port(), 5000);
+  zx::sup::Client client("127.0.0.1", supe.port(), 5000);
   int tag = 0, version = 0;
   for (int attempt = 0; attempt < 50 && tag != ZxReplyTag::kRejected; ++attempt) {
     ZxMessage request(ZxRequestTag::kTime), reply;
@@ -365,7 +365,7 @@ TEST(SupervisorProcess, StopsCleanlyOnSignalsAndKeepsItsJobs) {
     {
       Supervisor supe;
       ASSERT_TRUE(supe.start(db));
-      zxsup::Client client("127.0.0.1", supe.port(), 10000);
+      zx::sup::Client client("127.0.0.1", supe.port(), 10000);
       for (const char* n : {"a", "b", "c"}) submitOne(client, n);
       supe.process().kill(signal);
       ASSERT_TRUE(supe.process().wait(15000));
@@ -373,7 +373,7 @@ TEST(SupervisorProcess, StopsCleanlyOnSignalsAndKeepsItsJobs) {
     }
     Supervisor again;
     ASSERT_TRUE(again.start(db));
-    zxsup::Client client("127.0.0.1", again.port(), 10000);
+    zx::sup::Client client("127.0.0.1", again.port(), 10000);
     ZxQuery all;
     ZxErr error;
     std::unique_ptr<ZxJobList> jobs = client.query(all, error);
@@ -404,7 +404,7 @@ TEST(SupervisorProcess, ErrorsAtStart) {
     SCOPED_TRACE(c.says);
     std::vector<std::string> args = {ZX_SUPERVISOR_PATH};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    zxtest::Child child;
+    zx::test::Child child;
     const std::string err = folder.file("err");
     std::remove(err.c_str());
     ASSERT_TRUE(child.start(args, err));

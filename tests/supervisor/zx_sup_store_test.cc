@@ -20,10 +20,12 @@
 #include "zx_sup_client.h"
 #include "zx_sup_process.h"
 
+using namespace zx;
+
 namespace {
 
-using zxsup::SqliteStore;
-using zxsup::Store;
+using zx::sup::SqliteStore;
+using zx::sup::Store;
 
 // Whether any job is due by `time`; a failed look fails the test.
 bool isDue(Store& store, int64_t time) {
@@ -36,8 +38,8 @@ bool isDue(Store& store, int64_t time) {
 // Adds one job named `name` (items work items, `children` child jobs) and
 // answers its id, or -1.
 int addOne(Store& store, const std::string& name, int items = 0, int children = 0) {
-  std::unique_ptr<ZxJob> job(zxsup::makeJob(ZxString(name.c_str()), items));
-  for (int i = 0; i < children; ++i) job->children().append(zxsup::makeJob(ZxString("child"), 0));
+  std::unique_ptr<ZxJob> job(zx::sup::makeJob(ZxString(name.c_str()), items));
+  for (int i = 0; i < children; ++i) job->children().append(zx::sup::makeJob(ZxString("child"), 0));
   int id = -1;
   ZxErr error;
   const bool ok = store.addJobs(
@@ -62,12 +64,12 @@ std::vector<int> idsOf(const ZxJobList& jobs) {
 std::vector<int> allIds(Store& store) {
   ZxJobList jobs;
   ZxErr error;
-  EXPECT_TRUE(store.readJobs(zxsup::Selection(), Store::kHead, 0, jobs, error)) << str(error.message());
+  EXPECT_TRUE(store.readJobs(zx::sup::Selection(), Store::kHead, 0, jobs, error)) << str(error.message());
   return idsOf(jobs);
 }
 
 TEST(SupervisorStore, IdsOnlyGrowAcrossRemovalsAndReopening) {
-  zxtest::TempFolder folder;
+  zx::test::TempFolder folder;
   const std::string db = folder.file("jobs.db");
   {
     SqliteStore store;
@@ -77,7 +79,7 @@ TEST(SupervisorStore, IdsOnlyGrowAcrossRemovalsAndReopening) {
     EXPECT_EQ(addOne(store, "b"), 2);
     EXPECT_EQ(addOne(store, "c"), 3);
     // Removing the newest job must not give its number out again.
-    zxsup::Selection last;
+    zx::sup::Selection last;
     last.byIds = true;
     last.ids = {3};
     ASSERT_TRUE(store.changeJobs(
@@ -101,13 +103,13 @@ TEST(SupervisorStore, ARefusedBuildKeepsNothingAndUsesNoId) {
   SqliteStore store;
   ZxErr error;
   ASSERT_TRUE(store.open(":memory:", SqliteStore::kSyncFull, error));
-  std::unique_ptr<ZxJob> job(zxsup::makeJob("x", 2));
+  std::unique_ptr<ZxJob> job(zx::sup::makeJob("x", 2));
   const bool ok = store.addJobs(
       2,
       [&](int first, std::vector<Store::NewJob>& jobs, ZxErr& why) {
         job->setId(first);
         jobs.push_back({job.get(), -1});
-        return zxsup::failed(why, "no thanks");
+        return zx::sup::failed(why, "no thanks");
       },
       error);
   EXPECT_FALSE(ok);
@@ -131,8 +133,8 @@ TEST(SupervisorStore, JobsComeBackInTheirParts) {
   SqliteStore store;
   ZxErr error;
   ASSERT_TRUE(store.open(":memory:", SqliteStore::kSyncFull, error));
-  std::unique_ptr<ZxJob> job(zxsup::makeJob("parts", 3, 2));
-  job->children().append(zxsup::makeJob("kid", 0));
+  std::unique_ptr<ZxJob> job(zx::sup::makeJob("parts", 3, 2));
+  job->children().append(zx::sup::makeJob("kid", 0));
   for (int i = 0; i < 2; ++i) {
     ZxSubjob* s = new ZxSubjob;
     s->setId(i);
@@ -160,7 +162,7 @@ TEST(SupervisorStore, JobsComeBackInTheirParts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
     ZxJobList out;
-    ASSERT_TRUE(store.readJobs(zxsup::Selection(), c.parts, 0, out, error)) << str(error.message());
+    ASSERT_TRUE(store.readJobs(zx::sup::Selection(), c.parts, 0, out, error)) << str(error.message());
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(str(out.get(0)->name()), "parts");
     EXPECT_EQ(str(out.get(0)->notes()), "kept");
@@ -169,11 +171,11 @@ TEST(SupervisorStore, JobsComeBackInTheirParts) {
     EXPECT_EQ(out.get(0)->children().count(), 0) << "children are jobs of their own";
   }
   ZxJobList whole;
-  ASSERT_TRUE(store.readJobs(zxsup::Selection(), Store::kAllParts, 0, whole, error));
+  ASSERT_TRUE(store.readJobs(zx::sup::Selection(), Store::kAllParts, 0, whole, error));
   EXPECT_EQ(str(whole.get(0)->agenda().get(2)->name()), "3");
   // The byte limit stops a read that would pass it.
   ZxJobList capped;
-  EXPECT_FALSE(store.readJobs(zxsup::Selection(), Store::kAllParts, 10, capped, error));
+  EXPECT_FALSE(store.readJobs(zx::sup::Selection(), Store::kAllParts, 10, capped, error));
   EXPECT_NE(str(error.message()).find("MiB"), std::string::npos) << str(error.message());
 }
 
@@ -182,12 +184,12 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
   ZxErr error;
   ASSERT_TRUE(store.open(":memory:", SqliteStore::kSyncFull, error));
   for (const char* n : {"a", "b", "c", "d"}) addOne(store, n);
-  zxsup::Selection sel;
+  zx::sup::Selection sel;
   sel.byIds = true;
   sel.ids = {4, 2, 9, 2};  // any order, repeats and unknown ids allowed
-  zxsup::Condition c;
-  c.column = zxsup::Column::kName;
-  zxsup::Test t;
+  zx::sup::Condition c;
+  c.column = zx::sup::Column::kName;
+  zx::sup::Test t;
   t.text = "b";
   c.tests.push_back(t);
   sel.conditions.push_back(c);
@@ -203,14 +205,14 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
       << str(error.message());
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{2, true}, {4, false}}));
   ZxJobList out;
-  ASSERT_TRUE(store.readJobs(zxsup::Selection(), Store::kHead, 0, out, error));
+  ASSERT_TRUE(store.readJobs(zx::sup::Selection(), Store::kHead, 0, out, error));
   for (int i = 0; i < out.count(); ++i)
     EXPECT_EQ(str(out.get(i)->notes()), out.get(i)->id() == 2 ? "changed" : "") << out.get(i)->id();
 
   // Due times select jobs for the simulation.
   EXPECT_FALSE(isDue(store, 49));
   EXPECT_TRUE(isDue(store, 50));
-  zxsup::Selection due;
+  zx::sup::Selection due;
   due.dueBy = 60;
   std::vector<int> dueIds;
   ASSERT_TRUE(store.changeJobs(
@@ -223,7 +225,7 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
   EXPECT_EQ(dueIds, std::vector<int>{2});
 
   // Without ids the conditions select: only "b" is visited.
-  zxsup::Selection byName;
+  zx::sup::Selection byName;
   byName.conditions.push_back(c);
   std::vector<int> named;
   ASSERT_TRUE(store.changeJobs(
@@ -238,7 +240,7 @@ TEST(SupervisorStore, ChangesSeeTheVerdictOfTheConditionsAndTheirDueTimes) {
 }
 
 TEST(SupervisorStore, RefusesFilesItDidNotWrite) {
-  zxtest::TempFolder folder;
+  zx::test::TempFolder folder;
   ZxErr error;
   {
     std::ofstream(folder.file("text.db")) << "these are not the jobs you are looking for\n";
@@ -263,7 +265,7 @@ TEST(SupervisorStore, RefusesFilesItDidNotWrite) {
 }
 
 TEST(SupervisorStore, ACounterBehindTheStoredIdsMovesPastThem) {
-  zxtest::TempFolder folder;
+  zx::test::TempFolder folder;
   const std::string db = folder.file("edited.db");
   ZxErr error;
   {
@@ -283,7 +285,7 @@ TEST(SupervisorStore, ACounterBehindTheStoredIdsMovesPastThem) {
 }
 
 TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
-  zxtest::TempFolder folder;
+  zx::test::TempFolder folder;
   SqliteStore store;
   ZxErr error;
   ASSERT_TRUE(store.open(folder.file("busy.db"), SqliteStore::kSyncFull, error)) << str(error.message());
@@ -296,7 +298,7 @@ TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         // Every fifth build of one thread refuses: the others of its batch must not notice.
-        std::unique_ptr<ZxJob> job(zxsup::makeJob("job", 5));
+        std::unique_ptr<ZxJob> job(zx::sup::makeJob("job", 5));
         ZxErr why;
         const bool refuse = t == 0 && i % 5 == 0;
         int got = -1;
@@ -306,7 +308,7 @@ TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
               got = first;
               job->setId(first);
               jobs.push_back({job.get(), -1});
-              return refuse ? zxsup::failed(e, "refused") : true;
+              return refuse ? zx::sup::failed(e, "refused") : true;
             },
             why);
         std::lock_guard<std::mutex> lock(mutex);
@@ -335,7 +337,7 @@ TEST(SupervisorStore, ConcurrentAddsShareCommitsAndNeverShareIds) {
 // connection keeps still run, and a memory database (reads and writes on
 // one connection) behaves the same.
 TEST(SupervisorStore, KeptStatementsNeverHoldAnOldView) {
-  zxtest::TempFolder folder;
+  zx::test::TempFolder folder;
   for (const std::string& path : {folder.file("kept.db"), std::string(":memory:")}) {
     SCOPED_TRACE(path);
     SqliteStore store;
@@ -348,15 +350,15 @@ TEST(SupervisorStore, KeptStatementsNeverHoldAnOldView) {
       expected.push_back(addOne(store, names.back(), 3));
       // An answer cut short after its first job.
       ZxJobList cut;
-      EXPECT_FALSE(store.readJobs(zxsup::Selection(), Store::kAllParts, 1, cut, error));
+      EXPECT_FALSE(store.readJobs(zx::sup::Selection(), Store::kAllParts, 1, cut, error));
       EXPECT_EQ(cut.count(), 1);
       EXPECT_FALSE(isDue(store, 0));
       // A selection naming every job so far: a statement text of its own per round.
-      zxsup::Selection byName;
-      zxsup::Condition names_;
-      names_.column = zxsup::Column::kName;
+      zx::sup::Selection byName;
+      zx::sup::Condition names_;
+      names_.column = zx::sup::Column::kName;
       for (const std::string& n : names) {
-        zxsup::Test t;
+        zx::sup::Test t;
         t.text = n;
         names_.tests.push_back(t);
       }

@@ -6,8 +6,10 @@
 
 #include "util/zx_string.h"
 
-using namespace zx;
+namespace zx {
 
 // The bytes of `s` (inner zero bytes included) as a std::string, for
 // comparisons and failure messages.
 inline std::string str(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+
+}  // namespace zx

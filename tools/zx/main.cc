@@ -41,7 +41,7 @@
 #include "zx_cli_wait.h"
 
 using namespace zx;
-using namespace zxcli;
+using namespace zx::cli;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "zx_cli_output.h"
 #include "zx_cli_session.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 namespace {
 
@@ -160,4 +160,4 @@ void addJobCommand(CLI::App& app, const zx::ZxOperation& row, std::function<int(
   sub->callback([&action, a, &row] { action = [a, &row] { return runCommand(row, *a); }; });
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -18,8 +18,8 @@
 
 #include "commands/zx_operations.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 void addJobCommand(CLI::App& app, const zx::ZxOperation& row, std::function<int()>& action);
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -6,7 +6,7 @@
 
 #include "zx_cli_output.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 namespace {
 
@@ -203,4 +203,4 @@ void addCompletionCommand(CLI::App& app, std::function<int()>& action) {
   });
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

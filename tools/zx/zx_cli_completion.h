@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace zxcli {
+namespace zx::cli {
 
 // Notes the words the value of `option` completes to on `subcommand`
 // (empty: on every subcommand). `noSpace`: a completed word is a prefix the
@@ -34,4 +34,4 @@ std::string zshCompletion(const CLI::App& app);
 // other subcommand is in it.
 void addCompletionCommand(CLI::App& app, std::function<int()>& action);
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -18,7 +18,7 @@
 #include "zx_cli_output.h"
 #include "zx_cli_session.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 namespace {
 
@@ -252,4 +252,4 @@ void addTasksCommand(CLI::App& app, std::function<int()>& action) {
   sub->callback([&action, a] { action = [a] { return runTasks(*a); }; });
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

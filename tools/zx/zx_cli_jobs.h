@@ -21,9 +21,9 @@
 
 #include "commands/zx_operations.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 void addJobsCommand(CLI::App& app, const zx::ZxOperation& row, std::function<int()>& action);
 void addTasksCommand(CLI::App& app, std::function<int()>& action);
 
-}  // namespace zxcli
+}  // namespace zx::cli

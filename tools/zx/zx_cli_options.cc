@@ -6,7 +6,7 @@
 #include "zx_cli_completion.h"
 #include "zx_cli_output.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 void addSelectOptions(CLI::App& sub, unsigned options, SelectArgs& args, const std::string& idsHelp,
                       const char* skipFilter) {
@@ -95,4 +95,4 @@ bool readFormat(const FormatArgs& args, std::string& format, std::string& error)
   return true;
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -19,7 +19,7 @@
 #include "commands/zx_job_selection.h"
 #include "commands/zx_operations.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 struct SelectArgs {
   std::vector<std::string> ids;
@@ -57,4 +57,4 @@ void addFormatOptions(CLI::App& sub, FormatArgs& args, const std::vector<std::st
 // --format are both given.
 bool readFormat(const FormatArgs& args, std::string& format, std::string& error);
 
-}  // namespace zxcli
+}  // namespace zx::cli

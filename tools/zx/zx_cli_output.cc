@@ -10,7 +10,7 @@
 #include "os/zx_os_host.h"
 #include "util/zx_utf8.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 bool StandardOutput::write(const char* bytes, size_t n) {
   if (error_ != 0) return false;
@@ -159,7 +159,7 @@ bool writeCsv(const std::vector<std::vector<std::string>>& rows) {
 
 std::string localTimeText(const zx::ZxTime& time) {
   zx::ZxLocalTime local;
-  if (!time.isSet() || !zx::ZxOsHost::localTime(static_cast<std::time_t>(time.toUnix()), &local))
+  if (!time.isSet() || !zx::os::localTime(static_cast<std::time_t>(time.toUnix()), &local))
     return std::string();
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", local.year, local.month, local.day,
@@ -188,4 +188,4 @@ std::string durationText(int64_t seconds) {
   return buffer;
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

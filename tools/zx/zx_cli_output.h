@@ -21,7 +21,7 @@
 #include "model/zx_time.h"
 #include "util/zx_string.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 // Exit statuses.
 constexpr int kOk = 0;
@@ -88,4 +88,4 @@ std::string barText(int64_t done, int64_t total, size_t width);
 // A duration of whole seconds: "07:45", or "1:07:45" from an hour on.
 std::string durationText(int64_t seconds);
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -9,7 +9,7 @@
 #include "commands/zx_supervisor_text.h"
 #include "zx_cli_output.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 bool readSeconds(const std::string& option, const std::string& given, double most, int64_t& ms,
                  std::string& error) {
@@ -75,4 +75,4 @@ Session& session() {
   return s;
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -17,7 +17,7 @@
 
 #include "client/zx_call.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 // The longest time limit --timeout takes, in seconds: a day.
 constexpr double kMostCallSeconds = 86400;
@@ -61,4 +61,4 @@ class Session {
 
 Session& session();
 
-}  // namespace zxcli
+}  // namespace zx::cli

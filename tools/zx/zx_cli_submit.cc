@@ -24,7 +24,7 @@
 #include "zx_cli_output.h"
 #include "zx_cli_session.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string mebibytes(int64_t bytes, bool roundUp) {
 // read (regular files only), standard input in chunks up to the same cap.
 bool readInput(const std::string& path, zx::ZxString& out) {
   if (path != "-") return zx::os::readFile(zxText(path), out);
-  zx::ZxOutOfMemory::Watch watch;
+  zx::oom::Watch watch;
   char buffer[65536];
   while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
     out.append(buffer, static_cast<int>(std::cin.gcount()));
@@ -265,4 +265,4 @@ void addSubmitCommand(CLI::App& app, const char* name, const char* summary, std:
   sub->callback([&action, a] { action = [a] { return runSubmit(*a); }; });
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -26,10 +26,10 @@
 
 #include <functional>
 
-namespace zxcli {
+namespace zx::cli {
 
 constexpr int kDefaultBatch = 100;
 
 void addSubmitCommand(CLI::App& app, const char* name, const char* summary, std::function<int()>& action);
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -18,7 +18,7 @@
 #include "zx_cli_output.h"
 #include "zx_cli_session.h"
 
-namespace zxcli {
+namespace zx::cli {
 
 namespace {
 
@@ -290,4 +290,4 @@ void addWaitCommand(CLI::App& app, std::function<int()>& action) {
   sub->callback([&action, a] { action = [a] { return runWait(*a); }; });
 }
 
-}  // namespace zxcli
+}  // namespace zx::cli

@@ -22,8 +22,8 @@
 
 #include <functional>
 
-namespace zxcli {
+namespace zx::cli {
 
 void addWaitCommand(CLI::App& app, std::function<int()>& action);
 
-}  // namespace zxcli
+}  // namespace zx::cli

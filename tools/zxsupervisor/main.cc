@@ -252,20 +252,20 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  zxsup::SqliteStore store;
+  zx::sup::SqliteStore store;
   ZxErr error;
-  if (!store.open(o.db, o.syncNormal ? zxsup::SqliteStore::kSyncNormal : zxsup::SqliteStore::kSyncFull,
+  if (!store.open(o.db, o.syncNormal ? zx::sup::SqliteStore::kSyncNormal : zx::sup::SqliteStore::kSyncFull,
                   error)) {
     std::fprintf(stderr, "zxsupervisor: %s\n", error.message().c_str());
     return 1;
   }
-  zxsup::HandlerSettings hs;
+  zx::sup::HandlerSettings hs;
   hs.simulateSeconds = o.simulate;
   hs.domain = ZxString(o.domain.c_str());
   for (const std::string& a : o.admins) hs.admins.push_back(ZxString(a.c_str()));
-  zxsup::Handler handler(store, hs, [] { return ZxOsHost::unixNow(); });
+  zx::sup::Handler handler(store, hs, [] { return os::unixNow(); });
 
-  zxsup::ServerSettings ss;
+  zx::sup::ServerSettings ss;
   ss.bindAddress = bind;
   ss.port = o.port;
   ss.maxConnections = o.maxConnections;
@@ -273,13 +273,13 @@ int main(int argc, char** argv) {
   ss.maxRequestBytes = static_cast<uint32_t>(o.maxRequestBytes);
   ss.logRequests = !o.quiet;
   ss.holdMs = o.holdMs;
-  zxsup::Server server(handler, ss, logLine);
+  zx::sup::Server server(handler, ss, logLine);
   if (!server.open(error)) {
     std::fprintf(stderr, "zxsupervisor: cannot listen on %s port %d: %s\n", o.bind.c_str(), o.port,
                  error.message().c_str());
     return 1;
   }
-  const std::string where = zxsup::addressText(bind, server.port());
+  const std::string where = zx::sup::addressText(bind, server.port());
   logLine("zxsupervisor " + where + ": database " + o.db + ", " + std::to_string(store.jobCount()) +
           " jobs, next id " + std::to_string(store.nextId()) +
           (o.simulate >= 0 ? ", work runs " + std::to_string(o.simulate) + " s" : std::string()) +

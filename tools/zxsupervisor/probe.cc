@@ -73,7 +73,7 @@ int commandCode(const std::string& name) {
   for (char& c : spaced)
     if (c == '-' || c == '_') c = ' ';
   for (int code = ZxCommandCode::kRemoveJob; code <= ZxCommandCode::kRetireWork; ++code) {
-    const char* known = zxsup::commandName(code);
+    const char* known = zx::sup::commandName(code);
     if (known && spaced == known) return code;
   }
   return 0;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
       return usage("unknown option");
   }
   if (!a.more()) return usage("no action");
-  zxsup::Client client(host, port, timeout);
+  zx::sup::Client client(host, port, timeout);
   if (!user.isEmpty()) client.setUser(user);
   client.setZexaDomain(zexaDomain);
   const std::string action = a.next();
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     }
     ZxJobList jobs;
     for (int i = 0; i < count; ++i) {
-      ZxJob* job = zxsup::makeJob(
+      ZxJob* job = zx::sup::makeJob(
           ZxString(count == 1 ? name.c_str() : (name + "-" + std::to_string(i)).c_str()), items, cpus);
       if (blocked) job->status().setCode(StatusCode::kBlocked);
       jobs.append(job);
@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repeat; ++i) {
       const std::string name = tag + "-" + std::to_string(i);
       ZxJobList jobs;
-      jobs.append(zxsup::makeJob(ZxString(name.c_str()), items));
+      jobs.append(zx::sup::makeJob(ZxString(name.c_str()), items));
       std::unique_ptr<ZxJobList> accepted = client.submit(jobs, error);
       if (!accepted) {
         std::printf("error: submit %s: %s\n", name.c_str(), str(error.message()).c_str());

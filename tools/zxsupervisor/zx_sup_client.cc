@@ -14,7 +14,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 namespace {
 
@@ -201,4 +201,4 @@ ZxJob* makeJob(const ZxString& name, int items, int cpus) {
   return job;
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

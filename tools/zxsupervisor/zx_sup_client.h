@@ -27,9 +27,7 @@
 #include "util/zx_string.h"
 #include "zx_sup_error.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 class Client {
  public:
@@ -92,4 +90,4 @@ ZxJob* makeJob(const ZxString& name, int items, int cpus = 1);
 // sentence of an "error" record's text or a general line.
 ZxErr refusalOf(const ZxMessage& reply);
 
-}  // namespace zxsup
+}  // namespace zx::sup

@@ -11,7 +11,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 namespace {
 
@@ -523,4 +523,4 @@ bool applyModify(ZxJob& job, const ZxJob& values, const ZxFieldList& fields, int
   return true;
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

@@ -39,9 +39,7 @@
 #include "util/zx_string.h"
 #include "zx_sup_error.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 // The command's name for the log ("kill", "retry work"); null for a code
 // that names no command of this supervisor.
@@ -71,4 +69,4 @@ bool checkModifyFields(const ZxFieldList& fields, ZxErr& error);
 // their work back. False with `error` when a value is out of range (cpus).
 bool applyModify(ZxJob& job, const ZxJob& values, const ZxFieldList& fields, int64_t now, ZxErr& error);
 
-}  // namespace zxsup
+}  // namespace zx::sup

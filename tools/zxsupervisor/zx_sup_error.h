@@ -14,7 +14,7 @@
 #include "model/zx_err.h"
 #include "util/zx_string.h"
 
-namespace zxsup {
+namespace zx::sup {
 
 using zx::ZxErr;
 using zx::ZxString;
@@ -51,4 +51,4 @@ inline ZxString reasonOf(const ZxErr& error) {
   return words ? *words : error.message();
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

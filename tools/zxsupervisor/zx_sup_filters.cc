@@ -11,7 +11,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 namespace {
 
@@ -223,4 +223,4 @@ bool readFilters(const ZxFilterList& filters, Filters& out, ZxErr& error) {
   return true;
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

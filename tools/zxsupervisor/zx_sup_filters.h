@@ -34,9 +34,7 @@
 #include "zx_sup_error.h"
 #include "zx_sup_store.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 struct Filters {
   std::vector<Condition> conditions;
@@ -54,4 +52,4 @@ bool parseJobIdText(const ZxString& text, int* id, int* subId);
 // Reads a decimal integer of the int range, blanks around it ignored.
 bool parseInt(const ZxString& text, int* out);
 
-}  // namespace zxsup
+}  // namespace zx::sup

@@ -24,7 +24,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 namespace {
 
@@ -158,7 +158,7 @@ bool Handler::handleBytes(const char* data, size_t n, ZxByteBuffer& out, ZxStrin
   ZxMessage reply;
   // What a frame can carry; anything longer never arrives as one request.
   const bool decoded =
-      n <= ZxFrame::kMaxFrameBytes && request.unpack(data, static_cast<int>(n)) == ZxPack::kOk;
+      n <= framing::kMaxFrameBytes && request.unpack(data, static_cast<int>(n)) == ZxPack::kOk;
   if (!decoded) {
     refuse(reply, kMessageInvalid, "the request does not decode");
     summary = "refused: the request does not decode";
@@ -171,7 +171,7 @@ bool Handler::handleBytes(const char* data, size_t n, ZxByteBuffer& out, ZxStrin
   }
   ZxWriter writer;
   int bytes = writer.pack(reply);
-  if (bytes <= 0 || static_cast<unsigned>(bytes) > ZxFrame::kMaxFrameBytes) {
+  if (bytes <= 0 || static_cast<unsigned>(bytes) > framing::kMaxFrameBytes) {
     ZxMessage small;
     refuse(small, kMessageInvalid, "the answer is too large to send");
     summary.append(" (answer too large to send)");
@@ -572,4 +572,4 @@ bool Handler::tick(ZxString& summary) {
   return true;
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

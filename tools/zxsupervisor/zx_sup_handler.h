@@ -62,9 +62,7 @@
 #include "zx_sup_error.h"
 #include "zx_sup_store.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 struct HandlerSettings {
   // Seconds one simulated work item runs; below 0: no simulation.
@@ -125,4 +123,4 @@ void refuse(ZxMessage& reply, const ZxErr& error);
 // empty.
 void refuse(ZxMessage& reply, int code, const ZxString& text = ZxString());
 
-}  // namespace zxsup
+}  // namespace zx::sup

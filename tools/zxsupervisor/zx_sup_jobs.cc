@@ -7,7 +7,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 namespace {
 
@@ -274,4 +274,4 @@ bool simulate(ZxJob& job, int64_t now, int seconds) {
   return changed;
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

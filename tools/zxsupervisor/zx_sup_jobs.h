@@ -25,9 +25,7 @@
 #include "model/zx_job.h"
 #include "util/zx_string.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 // A job asks for at most this many instances: the supervisor keeps one
 // subjob record for each, and every answer that carries subjobs sends them
@@ -69,4 +67,4 @@ bool simulate(ZxJob& job, int64_t now, int seconds);
 // The subjob numbered `id`, or null.
 ZxSubjob* findSubjob(ZxJob& job, int id);
 
-}  // namespace zxsup
+}  // namespace zx::sup

@@ -11,7 +11,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 namespace {
 
@@ -236,4 +236,4 @@ void Server::serveDatagram(int entry) {
   if (settings_.logRequests) line(peer + " " + str(request.user()) + ": discovery answered");
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

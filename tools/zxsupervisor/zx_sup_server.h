@@ -36,9 +36,7 @@
 #include "util/zx_string.h"
 #include "zx_sup_handler.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 struct ServerSettings {
   uint32_t bindAddress = 0x7F000001u;  // 127.0.0.1
@@ -124,4 +122,4 @@ class Server {
 // The text of an IPv4 address and port: "127.0.0.1:50001".
 std::string addressText(uint32_t address, int port);
 
-}  // namespace zxsup
+}  // namespace zx::sup

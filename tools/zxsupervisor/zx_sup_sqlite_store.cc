@@ -12,7 +12,7 @@
 
 using namespace zx;
 
-namespace zxsup {
+namespace zx::sup {
 
 bool isNumericColumn(Column c) {
   return c == Column::kId || c == Column::kStatus || c == Column::kPid || c == Column::kPgrp ||
@@ -766,4 +766,4 @@ long long SqliteStore::jobCount() {
   return n;
 }
 
-}  // namespace zxsup
+}  // namespace zx::sup

@@ -45,7 +45,7 @@
 
 struct sqlite3;
 
-namespace zxsup {
+namespace zx::sup {
 
 class SqliteStore : public Store {
  public:
@@ -113,4 +113,4 @@ class SqliteStore : public Store {
   std::vector<std::unique_ptr<Connection>> idleReaders_;
 };
 
-}  // namespace zxsup
+}  // namespace zx::sup

@@ -31,9 +31,7 @@
 #include "util/zx_string.h"
 #include "zx_sup_error.h"
 
-using namespace zx;
-
-namespace zxsup {
+namespace zx::sup {
 
 // The columns a selection can test.
 enum class Column { kId, kUser, kStatus, kName, kPid, kPgrp, kPriority, kCluster, kCpus };
@@ -146,4 +144,4 @@ class Store {
   virtual int nextId() = 0;
 };
 
-}  // namespace zxsup
+}  // namespace zx::sup
