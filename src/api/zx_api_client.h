@@ -49,6 +49,16 @@ struct Refusal {
   int errorCode = 0;
 };
 
+// Fills `refusal` with `status` and `line`; answers the status.
+inline int refuse(Refusal& refusal, int status, const std::string& line) {
+  refusal.status = status;
+  refusal.line = line;
+  return status;
+}
+
+// The bytes of `s` (inner zero bytes included) as a std::string.
+inline std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+
 // Runs `body(call, refusal)` for one function of the API on `client`: the
 // message and error code cleared; a call with the handle's options, its
 // cancel flag and lines; the body answers ZX_OK or fills `refusal` (or

@@ -33,13 +33,8 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
-
-int refuse(api::Refusal& refusal, int status, const std::string& line) {
-  refusal.status = status;
-  refusal.line = line;
-  return status;
-}
+using api::refuse;
+using api::text;
 
 // Hands out a JSON value (bytes that are not UTF-8 replaced).
 int handOutJson(const json& value, char** out) {

@@ -23,8 +23,9 @@ struct EscapeTable {
 constexpr EscapeTable kEscapes;
 inline char escapeFor(char c) { return kEscapes.of[static_cast<unsigned char>(c)]; }
 
-// The byte an escape sequence "\c" stands for, or 0 when the sequence is dropped.
-char unescape(char c) {
+}  // namespace
+
+char unescapedByte(char c) {
   switch (c) {
     case 'n':
       return '\n';
@@ -40,8 +41,6 @@ char unescape(char c) {
       return 0;
   }
 }
-
-}  // namespace
 
 void appendQuotedElement(const char* bytes, int n, ZxString& out) {
   bool enclose = n <= 0 || std::memchr(bytes, ' ', static_cast<size_t>(n)) != nullptr;
@@ -195,7 +194,7 @@ void PackageElementReader::readToken(const char*& bytes, int& n) {
       }
       pos_ += 2;               // the backslash and the character it escapes
       if (pos_ > end_) break;  // a backslash at the end escapes nothing
-      char u = unescape(text_[pos_ - 1]);
+      char u = unescapedByte(text_[pos_ - 1]);
       if (u) scratch_.append(u);
       continue;
     }

@@ -14,6 +14,11 @@
 
 namespace zx {
 
+// The byte the escape sequence "\c" stands for (the escapes
+// appendQuotedElement writes: n, r, t, double quote, backslash); 0 for any
+// other c, a sequence no writer makes.
+char unescapedByte(char c);
+
 // Appends the quoted form of the n bytes at `bytes` to `out`: tab, line feed,
 // carriage return, double quote and backslash are escaped with a backslash,
 // and an element that holds a blank or is empty is enclosed in double quotes.

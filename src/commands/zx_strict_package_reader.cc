@@ -2,29 +2,13 @@
 // in place and handed to the typed job builder.
 #include "commands/zx_strict_package_reader.h"
 
+#include "commands/zx_package_string.h"
+
 namespace zx {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The byte an escape "\c" stands for; 0 for a sequence zxpack never writes.
-char escaped(char c) {
-  switch (c) {
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case 't':
-      return '\t';
-    case '"':
-      return '"';
-    case '\\':
-      return '\\';
-    default:
-      return 0;
-  }
-}
 
 }  // namespace
 
@@ -125,7 +109,7 @@ bool StrictPackageReader::element(int& pos, int end, int& first, int& last, bool
 
 bool StrictPackageReader::unescape(int& pos, int end, int& write, bool nested) {
   if (pos + 1 >= end) return fail("a backslash escapes nothing at the end of an element", pos, nested);
-  const char c = escaped(text_[pos + 1]);
+  const char c = unescapedByte(text_[pos + 1]);
   if (!c) return fail("an escape other than \\n, \\r, \\t, \\\" and \\\\", pos, nested);
   text_[write++] = c;
   pos += 2;
