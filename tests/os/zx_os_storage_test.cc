@@ -86,10 +86,11 @@ TEST(OsStorage, MissingPathsAndTemporaryFolders) {
 
 #if !defined(_WIN32)
 
-TEST(OsStoragePosix, TheSourceTreeLiesOnADiskThatIsNoTemporaryFolder) {
-  // The build's own sources: wherever they lie, not in a temporary folder,
-  // and on a file system the mount table names.
-  const os::Storage storage = os::storageOf(ZX_SOURCE_DIR);
+TEST(OsStoragePosix, TheRootFolderLiesOnADiskThatIsNoTemporaryFolder) {
+  // The root folder: whatever disk holds it, not a temporary folder, and on
+  // a file system the mount table names. (Not the build's own sources: a
+  // checkout may well lie in /tmp.)
+  const os::Storage storage = os::storageOf("/");
   ASSERT_TRUE(storage.exists);
   EXPECT_TRUE(storage.kind == StorageKind::kLocal || storage.kind == StorageKind::kNetwork)
       << os::storageKindName(storage.kind);
