@@ -113,14 +113,7 @@ int run(zx_client* client, Body&& body) noexcept {
     prepareCall(*client, call, lines);
     Refusal refusal;
     oom::Watch watch;
-    int status = ZX_OK;
-    try {
-      status = body(call, refusal);
-    } catch (const std::bad_alloc&) {
-      oom::note();
-    } catch (const std::length_error&) {
-      oom::note();
-    }
+    const int status = oom::guard(ZX_OK, [&] { return int(body(call, refusal)); });
     if (watch.failed()) {
       keepFailure(*client, "out of memory", 0, lines);
       return ZX_E_NOMEM;

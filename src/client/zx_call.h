@@ -158,14 +158,7 @@ bool ZxCall::run(Body&& body) noexcept {
     Lines callLines(*this, lines ? lines : ZxLog::routeSink());
     ZxLog::Route route(callLines);
     begin();
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (const std::bad_alloc&) {
-      oom::note();
-    } catch (const std::length_error&) {
-      oom::note();
-    }
+    const bool ok = oom::guard(false, [&] { return bool(body()); });
     return finish(ok, watch.failed());
   } catch (...) {
     failWithText("internal error", Failure::kInternal);

@@ -212,19 +212,16 @@ bool readJson(const char* text, size_t n, TypedJobBuilder& builder, ZxString& er
     return false;
   }
   oom::Watch watch;
-  bool ok = false;
   size_t offset = 0;
-  try {
+  const bool ok = oom::guard(false, [&] {
     const char* reached = text;
     JsonEvents events(builder, text, n, &reached);
-    ok = json::sax_parse(TrackedIterator(text, &reached), TrackedIterator(text + n, &reached), &events) &&
-         builder.finish();
+    const bool parsed =
+        json::sax_parse(TrackedIterator(text, &reached), TrackedIterator(text + n, &reached), &events) &&
+        builder.finish();
     offset = events.offset();
-  } catch (const std::bad_alloc&) {
-    oom::note();
-  } catch (const std::length_error&) {
-    oom::note();
-  }
+    return parsed;
+  });
   if (watch.failed()) {
     error = "out of memory";
     return false;

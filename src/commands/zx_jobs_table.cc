@@ -183,7 +183,7 @@ bool putColumn(Bytes& out, const Column& c) {
 }  // namespace
 
 bool writeJobsTable(ZxJobList& jobs, ZxTextOut& out) {
-  try {
+  return oom::guard(false, [&]() -> bool {
     std::vector<std::unique_ptr<Column>> columns;
     std::vector<uint32_t> counts;
     ColumnVisitor visitor(columns);
@@ -222,13 +222,7 @@ bool writeJobsTable(ZxJobList& jobs, ZxTextOut& out) {
       c.reset();  // written: its memory goes
     }
     return out.write(rest.data.data(), rest.data.size());
-  } catch (const std::bad_alloc&) {
-    oom::note();
-    return false;
-  } catch (const std::length_error&) {
-    oom::note();
-    return false;
-  }
+  });
 }
 
 }  // namespace zx

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,12 +93,22 @@ Value treeValue(const PackageNode* node) {
   bool named = false;
   for (int i = 0; i < n && !named; ++i) named = node->childAt(i)->hasName();
   Value level = named ? Value::object() : Value::array();
+  // Where each name stands, so that a hash of many keys costs linear time; a
+  // repeated name replaces the value in its first place, as set() does.
+  std::unordered_map<std::string, size_t> at;
   for (int i = 0; i < n; ++i) {
     const PackageNode* child = node->childAt(i);
-    if (named)
-      level.set(std::string(child->name(), static_cast<size_t>(child->nameLength())), treeValue(child));
+    Value value = treeValue(child);
+    if (!named) {
+      level.push(std::move(value));
+      continue;
+    }
+    value.key.assign(child->name(), static_cast<size_t>(child->nameLength()));
+    const auto placed = at.emplace(value.key, level.items.size());
+    if (placed.second)
+      level.items.push_back(std::move(value));
     else
-      level.push(treeValue(child));
+      level.items[placed.first->second] = std::move(value);
   }
   return level;
 }
@@ -378,30 +389,17 @@ bool put(ZxTextOut& out, const std::string& line) { return out.write(line.data()
 bool writePreflightJson(const ZxPreflightReport& report, ZxTextOut& out, bool pretty) {
   oom::Watch watch;
   std::string textOut;
-  try {
+  const bool made = oom::guard(false, [&] {
     appendJson(reportValue(report), pretty, 0, textOut);
     if (pretty) textOut += '\n';
-  } catch (const std::bad_alloc&) {
-    oom::note();
-    return false;
-  } catch (const std::length_error&) {
-    oom::note();
-    return false;
-  }
-  return !watch.failed() && out.write(textOut.data(), textOut.size());
+    return true;
+  });
+  return made && !watch.failed() && out.write(textOut.data(), textOut.size());
 }
 
 ZxString preflightPackage(const ZxPreflightReport& report) {
   ZxString out;
-  try {
-    if (!packageOf(reportValue(report), out)) return ZxString();
-  } catch (const std::bad_alloc&) {
-    oom::note();
-    return ZxString();
-  } catch (const std::length_error&) {
-    oom::note();
-    return ZxString();
-  }
+  if (!oom::guard(false, [&] { return packageOf(reportValue(report), out); })) return ZxString();
   return out;
 }
 

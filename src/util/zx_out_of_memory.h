@@ -46,9 +46,30 @@ class Watch {
 
 #include <cstddef>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace zx {
+
+namespace oom {
+
+// Answers body(), or `failed` when it throws std::bad_alloc or
+// std::length_error (the standard library's ways of saying that memory, or
+// a size it can address, ran out), with the failure noted. For code that
+// builds with the standard library's containers inside the library.
+template <class Result, class Body>
+Result guard(Result failed, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    note();
+  } catch (const std::length_error&) {
+    note();
+  }
+  return failed;
+}
+
+}  // namespace oom
 
 // A new T, or null (with the failure noted) when memory runs out.
 template <class T, class... Args>
