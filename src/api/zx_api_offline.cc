@@ -112,7 +112,9 @@ class TreeBuilder : public nlohmann::json_sax<json> {
     return node && node->setValue(text.data(), static_cast<int>(text.size()));
   }
   bool open(bool hash) {
-    if (static_cast<int>(open_.size()) > zx::kMaxPackageDepth) {
+    // The package writer writes kMaxPackageDepth levels: one more is refused
+    // here rather than cut there.
+    if (static_cast<int>(open_.size()) >= zx::kMaxPackageDepth) {
       error_ = "value: nested deeper than 64 levels";
       return false;
     }

@@ -91,11 +91,12 @@ void checkNumbers(ZxJobPreflight& report) {
 
 std::string agendaKey(size_t i) { return "agenda[" + std::to_string(i) + "]"; }
 
-void checkFrames(ZxJobPreflight& report) {
+// `budget`: the frames still to be listed over the whole preflight, so that
+// many jobs of large ranges cost no more than one.
+void checkFrames(ZxJobPreflight& report, long long& budget) {
   const ZxWorkList& agenda = report.job->agenda();
   // Frame -> the work item that first holds it, over the whole job.
   std::unordered_map<int, size_t> seen;
-  long long budget = FrameList::kMaxFrames;
   bool unchecked = false;
   FrameList frames;
   std::vector<size_t> ranged;  // the items whose names are range texts
@@ -105,8 +106,9 @@ void checkFrames(ZxJobPreflight& report) {
     report.work.push_back(ZxWorkFrames{work ? text(work->name()) : std::string(), {}});
     if (!work || !FrameList::isRangeText(work->name())) continue;
     if (unchecked) continue;
-    frames.parse(work->name());
-    if (frames.count() > budget) {
+    // parse() fails past kMaxFrames (keeping the first ones) or when memory
+    // runs out: either way the item's frames are not all there to list.
+    if (!frames.parse(work->name()) || frames.count() > budget) {
       unchecked = true;
       addFinding(report, kNote, "frames.unchecked", agendaKey(index),
                  "The work items hold more than " + std::to_string(FrameList::kMaxFrames) +
@@ -240,12 +242,13 @@ bool preflight(ZxCall& call, const ZxJobList& jobs, ZxPreflightReport& report) {
     completeSubmission(report.completed, &report.traces);
     for (int i = 0; i < report.completed.count(); ++i)
       addJobs(report, *report.completed.get(i), report.traces[static_cast<size_t>(i)]);
+    long long frameBudget = FrameList::kMaxFrames;
     for (ZxJobPreflight& job : report.jobs) {
       checkJobType(job);
       checkFlagNames(job, job.trace->configFlagsText, "zx.conf's client_job_flags");
       checkFlagNames(job, job.trace->typeFlagsText, "the job type's job_flags");
       checkNumbers(job);
-      checkFrames(job);
+      checkFrames(job, frameBudget);
       if (call.cancelled()) return false;
     }
     return !oom::noted();

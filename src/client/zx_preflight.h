@@ -56,8 +56,8 @@
 // naming it (ZxJobPreflight::parent).
 //
 // Bounds: at most kMaxFindingsPerJob findings per job, kMaxPathsChecked
-// path values per preflight and FrameList::kMaxFrames frames per job are
-// looked at; past each bound a note says so. So hostile input costs what
+// path values and FrameList::kMaxFrames frames per preflight are looked
+// at; past each bound a note says so. So hostile input costs what
 // the bounds allow and no more.
 #pragma once
 

@@ -298,6 +298,23 @@ static void test_offline_rules(void) {
   zx_free(out);
   CHECK_STATUS(zx_pack(client, "{\"k\": null}", &out), ZX_E_INPUT);
   CHECK_STATUS(zx_pack(client, "{\"k\": ", &out), ZX_E_INPUT);
+  /* 64 levels are written whole; one more is refused as too deep (it was
+   * once taken in and then reported as out of memory). */
+  {
+    char deep[2 * 65 + 8];
+    int levels;
+    for (levels = 64; levels <= 65; ++levels) {
+      int i, n = 0;
+      for (i = 0; i < levels; ++i) deep[n++] = '[';
+      deep[n++] = '1';
+      for (i = 0; i < levels; ++i) deep[n++] = ']';
+      deep[n] = '\0';
+      CHECK_STATUS(zx_pack(client, deep, &out), levels == 64 ? ZX_OK : ZX_E_INPUT);
+      if (levels == 65) CHECK(contains(zx_client_message(client), "nested deeper than 64 levels"));
+      zx_free(out);
+      out = NULL;
+    }
+  }
   /* Keys keep their order both ways. */
   CHECK_STATUS(zx_pack(client, "{\"n\": 12, \"f\": 0.5, \"a\": {\"z\": true, \"b\": \"x\"}}", &out), ZX_OK);
   CHECK(out && strcmp(out, "{n 12 f 0.5 a \"{z 1 b x}\"}") == 0);

@@ -389,6 +389,31 @@ TEST_F(PreflightTest, HostileInputStaysWithinItsBounds) {
             (std::set<std::string>{"frames.overlap", "frames.unchecked", "path.missing", "findings.more"}));
 }
 
+TEST_F(PreflightTest, TheFrameBoundHoldsOverAllJobsAndOverOneLongRange) {
+  // A work item past the frame bound on its own (its frames are not all
+  // there to list), then two jobs that each fit the bound but not together.
+  ZxJobList jobs;
+  for (const char* range : {"1-500000", "1-300000", "1-300000"}) {
+    ZxJob* job = new ZxJob;
+    agenda(*job, {range});
+    jobs.append(job);
+  }
+  ZxPreflightReport report;
+  ASSERT_TRUE(run(jobs, report));
+  ASSERT_EQ(report.jobs.size(), 3u);
+  const auto unchecked = [](const ZxJobPreflight& p) {
+    for (const ZxFinding& f : p.findings)
+      if (f.code == "frames.unchecked") return true;
+    return false;
+  };
+  EXPECT_TRUE(unchecked(report.jobs[0]));
+  EXPECT_TRUE(report.jobs[0].work[0].frames.empty());
+  EXPECT_FALSE(unchecked(report.jobs[1]));
+  EXPECT_EQ(report.jobs[1].work[0].frames.size(), 300000u);
+  EXPECT_TRUE(unchecked(report.jobs[2]));
+  EXPECT_TRUE(report.jobs[2].work[0].frames.empty());
+}
+
 TEST_F(PreflightTest, SourcesNameWhereTheCompletionTookEachValue) {
   writeConf(1, "client_account = conf-account\nclient_drive_map = {Z:|\\\\srv\\proj}\n");
   env_.set("ZXJOBID", "12");
