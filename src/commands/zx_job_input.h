@@ -39,6 +39,8 @@
 // noted, util/zx_out_of_memory.h); nothing is thrown to the caller.
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -73,6 +75,11 @@ int64_t packedJobSize(ZxJob& job);
 // job ("job 3 is 20.5 MiB packed, more than the 16 MiB one request may
 // carry") or the whole ("the 1000 jobs are 40.2 MiB packed, more than the
 // 16 MiB one request may carry; send them in batches"), when not.
-bool checkRequestSize(const ZxJobList& jobs, ZxString& error);
+//
+// With `eachTooLarge` given, every job too large on its own is handed to it
+// (its index and the line "job N is ...") and the check goes on; `error`
+// then holds the first such line. Each job is packed once either way.
+bool checkRequestSize(const ZxJobList& jobs, ZxString& error,
+                      const std::function<void(int, const ZxString&)>& eachTooLarge = nullptr);
 
 }  // namespace zx

@@ -59,7 +59,8 @@ ZxString limitText() {
 
 int64_t packedJobSize(ZxJob& job) { return measure(job); }
 
-bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
+bool checkRequestSize(const ZxJobList& jobs, ZxString& error,
+                      const std::function<void(int, const ZxString&)>& eachTooLarge) {
   oom::Watch watch;
   // The request as it goes out: the message around an empty job list, then
   // each job as an item of the list.
@@ -69,6 +70,7 @@ bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
   const int64_t envelope = writer.pack(request.message());
   writer.release();
   int64_t total = envelope;
+  bool eachFits = true;
   ZxJob empty;
   for (int i = 0; i < jobs.count() && envelope > 0; ++i) {
     ZxJob* job = jobs.get(i);
@@ -78,8 +80,11 @@ bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
     if (envelope + item > kMaxRequestBytes) {
       char which[32];
       const int n = std::snprintf(which, sizeof which, "job %d is ", i + 1);
-      error = ZxString(which, n).append(mebibytes(size)).append(limitText());
-      return false;
+      const ZxString line = ZxString(which, n).append(mebibytes(size)).append(limitText());
+      if (eachFits) error = line;
+      eachFits = false;
+      if (!eachTooLarge) return false;
+      eachTooLarge(i, line);
     }
     total += item;
   }
@@ -87,6 +92,7 @@ bool checkRequestSize(const ZxJobList& jobs, ZxString& error) {
     error = "out of memory";
     return false;
   }
+  if (!eachFits) return false;
   if (total > kMaxRequestBytes) {
     char which[48];
     const int n = std::snprintf(which, sizeof which, "the %d jobs are ", jobs.count());

@@ -54,33 +54,29 @@ void checkPackage(ZxPathCheck& check, ZxJobPreflight& job, const ZxString& compa
   }
 }
 
-std::string mebibytes(int64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return text;
-}
+std::string text(const ZxString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
+// Each job too large for one request on its own, else the jobs together when
+// they are: the same check, words and figures as submit's.
 void checkRequestSizes(ZxPreflightReport& report) {
-  bool eachFits = true;
-  ZxJobPreflight* last = nullptr;
-  int top = 0;
-  for (ZxJobPreflight& job : report.jobs) {
-    if (job.parent != -1) continue;  // a child travels inside its parent
-    last = &job;
-    // The report's own copy of the job (the entry's is the same job, read only).
-    ZxJob* completed = report.completed.get(top++);
-    if (!completed) continue;
-    const int64_t size = packedJobSize(*completed);
-    if (size <= kMaxRequestBytes) continue;
-    eachFits = false;
-    addFinding(job, ZxFindingLevel::kError, "request.too_large", "",
-               "The job is " + mebibytes(size) + " packed, more than the " + mebibytes(kMaxRequestBytes) +
-                   " one request may carry.");
-  }
+  std::vector<ZxJobPreflight*> tops;  // the jobs sent, in order; a child travels inside its parent
+  for (ZxJobPreflight& job : report.jobs)
+    if (job.parent == -1) tops.push_back(&job);
+  if (tops.empty()) return;
+  bool eachReported = false;
   ZxString error;
-  if (eachFits && last && !checkRequestSize(report.completed, error))
-    addFinding(*last, ZxFindingLevel::kError, "request.too_large", "",
-               std::string(error.c_str(), static_cast<size_t>(error.length())) + ".");
+  const bool fits = checkRequestSize(report.completed, error, [&](int i, const ZxString& line) {
+    if (i < 0 || static_cast<size_t>(i) >= tops.size()) return;
+    eachReported = true;
+    // "job 2 is 20.5 MiB packed, ..." becomes "The job is 20.5 MiB packed, ...".
+    std::string sentence = text(line);
+    const size_t is = sentence.find(" is ");
+    if (is != std::string::npos) sentence = "The job" + sentence.substr(is);
+    addFinding(*tops[static_cast<size_t>(i)], ZxFindingLevel::kError, "request.too_large", "",
+               sentence + ".");
+  });
+  if (!fits && !eachReported)
+    addFinding(*tops.back(), ZxFindingLevel::kError, "request.too_large", "", text(error) + ".");
 }
 
 }  // namespace

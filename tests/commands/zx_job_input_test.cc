@@ -429,6 +429,16 @@ TEST(JobInput, PackedSizesAreThoseOfTheRequest) {
   big.append(large);
   EXPECT_FALSE(checkRequestSize(big, error));
   EXPECT_EQ(str(error), "job 2 is 16.1 MiB packed, more than the 16 MiB one request may carry");
+  // Asked for each, every job too large on its own is named, not only the first.
+  big.append(new ZxJob(*large));
+  std::vector<std::string> each;
+  EXPECT_FALSE(checkRequestSize(big, error, [&](int i, const ZxString& line) {
+    each.push_back(std::to_string(i) + ": " + str(line));
+  }));
+  EXPECT_EQ(str(error), "job 2 is 16.1 MiB packed, more than the 16 MiB one request may carry");
+  EXPECT_EQ(each, (std::vector<std::string>{
+                      "1: job 2 is 16.1 MiB packed, more than the 16 MiB one request may carry",
+                      "2: job 3 is 16.1 MiB packed, more than the 16 MiB one request may carry"}));
 
   ZxJobList many;
   const std::string megabyte(1 << 20, 'x');

@@ -191,10 +191,10 @@ int runSubmit(const SubmitArgs& a) {
   for (const auto& list : batches) moved += static_cast<size_t>(list->count());
   const int total = jobs.count();
   jobs.forget();  // a failed append released its job, so nothing is owned twice
+  // planBatches() measured every job against the limit with room to spare
+  // (each batch within 7/8 of it, the envelope counted generously), so the
+  // batches are not packed a second time to be checked again.
   if (moved != static_cast<size_t>(total)) return fail("out of memory");
-  zx::ZxString why;
-  for (const auto& list : batches)
-    if (!zx::checkRequestSize(*list, why)) return fail(a.path + ": " + text(why));
 
   SentBar bar(total, plan.size() > 1 && zx::os::isTerminal(zx::os::StandardStream::kError) &&
                          zx::os::enableTerminalEscapes(zx::os::StandardStream::kError));
