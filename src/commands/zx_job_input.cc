@@ -128,11 +128,18 @@ std::string faultText(const std::string& what) {
   }
   const size_t dash = s.find(" - ");
   if (s.compare(0, 12, "syntax error") == 0 && dash != std::string::npos) s.erase(0, dash + 3);
+  // The token the parser last read is the input's own bytes, which may hold
+  // "'; expected" themselves: the parser's words after it are found from the
+  // end.
   const size_t read = s.find("; last read: '");
   if (read != std::string::npos) {
-    const size_t after = s.find("'; expected", read + 14);
-    s = after == std::string::npos ? s.substr(0, read) : s.substr(0, read) + s.substr(after + 1);
+    const size_t after = s.rfind("'; expected");
+    s = after == std::string::npos || after < read + 14 ? s.substr(0, read)
+                                                        : s.substr(0, read) + s.substr(after + 1);
   }
+  // The reason goes to a terminal: no control byte of the input stays in it.
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return s;
 }
 
